@@ -15,13 +15,15 @@ namespace {
 
 const char* const USAGE =
     "usage: zariz [--scale N] [--fullscreen] [--headless] [--frames N] [--seed N]\n"
-    "             [--screenshot FILE] [--demo] [--help]\n"
+    "             [--screenshot FILE] [--hash] [--demo] [--help]\n"
     "  --scale N          window scale (integer 1..16; default: the largest that fits)\n"
     "  --fullscreen       start in desktop full screen (F11 or Alt+Return toggles)\n"
     "  --headless         no window; a virtual clock runs the frames as fast as possible\n"
     "  --frames N         leave cleanly after N frames\n"
     "  --seed N           seed the random numbers with N instead of the time\n"
     "  --screenshot FILE  write the last shown picture as PNG (.png) or BMP when the program ends\n"
+    "  --hash             at the end, print 'hash' and the 64-bit FNV-1a (16 hex digits) of the\n"
+    "                     last shown picture's bytes (RGB565, little-endian, row by row)\n"
     "  --demo             the game plays by itself\n"
     "  --help             show this text\n";
 
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     long frames = 0, seed = -1;
     const char* screenshot = nullptr;
+    bool hash = false;
 
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
@@ -72,6 +75,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--screenshot") {
             if (i + 1 >= argc || !*argv[i + 1]) return usage_error("--screenshot needs a file name");
             screenshot = argv[++i];
+        } else if (arg == "--hash") {
+            hash = true;
         } else if (arg == "--demo") {
             game::demo = true;
         } else {
@@ -94,6 +99,12 @@ int main(int argc, char** argv) {
     if (screenshot && !zp::save_picture(screenshot)) {
         fprintf(stderr, "zariz: could not write the picture to '%s'\n", screenshot);
         result = 1;
+    }
+    if (hash) {
+        // Before the first paint the window is black.
+        static const uint16_t black[240 * 320] = {};
+        const uint16_t* shown = zp::last_picture();
+        printf("hash %016llx\n", static_cast<unsigned long long>(zp::picture_hash(shown ? shown : black)));
     }
     zp::shutdown();
     return result;

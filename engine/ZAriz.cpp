@@ -1,6 +1,5 @@
 // Engine initialisation, the scene compositor, the fade and the clip windows.
 #include <algorithm>
-#include <cstdlib>
 
 #include "ZAriz.h"
 #include "platform/display.h"
@@ -22,10 +21,19 @@ void KZ_SetWindowLimits(int n, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     kz_window[uint8_t(n) & 15] = {x1, y1, x2, y2};
 }
 
+uint32_t kz_randstate = 1;
+
+void kz_srand(uint32_t seed) { kz_randstate = seed; }
+
+int kz_rand() {
+    kz_randstate = kz_randstate * 214013u + 2531011u;
+    return int((kz_randstate >> 16) & 32767);
+}
+
 void KZ_Init() {
     KZ_InitStylus();
     KZ_InitSprites();
-    srand(zp::random_seed());
+    kz_srand(zp::random_seed());
     KZ_SetFadeLimits(0, 0, KZ_SCREEN_W - 1, KZ_SCREEN_H - 1);
     kz_fade.level = 32;
     kz_fade.color = 0;

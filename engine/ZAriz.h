@@ -185,6 +185,13 @@ extern int8_t prio_nbg[1024];
 extern int8_t prio_nextbg[16];
 
 void KZ_Init();
+
+// The random numbers the game draws: one arithmetic on every platform, so that
+// a seed gives the same game everywhere (the C library's rand() differs from
+// one runtime to the next). KZ_Init seeds it.
+extern uint32_t kz_randstate;
+void kz_srand(uint32_t seed);
+int kz_rand();  // 0..32767
 void kz_whenrefresh();
 void kz_dotransp();
 void KZ_SetFadeLimits(int16_t x1, int16_t y1, int16_t x2, int16_t y2);

@@ -1,5 +1,4 @@
 // The balls: they come in from beyond the edges and home in on the cursor.
-#include <cstdlib>
 
 #include "game.h"
 
@@ -31,13 +30,13 @@ void AjouterBall() {
     uint8_t i = uint8_t(nlibre[nballs]);
     nball[nballs] = i;
     int32_t x, y;
-    SpawnPoint(std::rand() & 511, x, y);
+    SpawnPoint(kz_rand() & 511, x, y);
     Ball& b = balls[i];
     b.x = x;
     b.y = y;
     b.vx = 0;
     b.vy = 0;
-    b.speed = uint8_t(std::rand() % 3);
+    b.speed = uint8_t(kz_rand() % 3);
     b.fx = x * 256;
     b.fy = y * 256;
     // Placed for real by its first sub-step, before anything is drawn.

@@ -10,7 +10,7 @@ namespace {
 int title_wait;
 uint32_t dice = 1;
 
-// The pilot's own numbers: the game's draws from rand() stay as they would be.
+// The pilot's own numbers: the game's draws from kz_rand() stay as they would be.
 int roll(int n) {
     dice = dice * 1103515245u + 12345u;
     return int((dice >> 16) % uint32_t(n));

@@ -1,5 +1,4 @@
 // Squares, sparks and the screen colour that follows the chain counter.
-#include <cstdlib>
 
 #include "game.h"
 
@@ -29,8 +28,8 @@ void AjouterCarre() {
     int n = ncarres;
     Carre& c = carres[n];
     for (;;) {
-        c.x = std::rand() % 144 + 48;
-        c.y = std::rand() % 224 + 48;
+        c.x = kz_rand() % 144 + 48;
+        c.y = kz_rand() % 224 + 48;
         if (dist2(c.x, c.y, Stylus.x, Stylus.y) < 400) continue;
         bool crowded = false;
         // Only the first sixteen keep their distance; later ones may overlap.
@@ -61,10 +60,10 @@ void AddSparks(uint16_t ball) {
         Spark& k = spark[s];
         k.x = px * 256;
         k.y = py * 256;
-        int jx = std::rand() & 31;
-        int mx = 256 + (std::rand() & 511);
-        int jy = std::rand() & 31;
-        int my = std::rand() & 511;
+        int jx = kz_rand() & 31;
+        int mx = 256 + (kz_rand() & 511);
+        int jy = kz_rand() & 31;
+        int my = kz_rand() & 511;
         SparkCourse(n, jx, mx, jy, my, k.dx, k.dy);
         k.active = 1;
         KZ_CreateSprite(SPR_SPARK + s, balls_spr, 8, 8, px, py);

@@ -2,6 +2,7 @@
 // tests and unattended runs. One is chosen at start, before WinMain.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zp {
@@ -30,6 +31,12 @@ unsigned random_seed();
 // The last picture shown in the window (240 x 320 RGB565), or null before the
 // first paint.
 const uint16_t* last_picture();
+
+// 64-bit FNV-1a of bytes, and of a 240 x 320 picture taken as its 153,600
+// bytes, little-endian RGB565 row by row: the fingerprint --hash prints, the
+// same on every platform.
+uint64_t fnv1a64(const void* data, size_t n);
+uint64_t picture_hash(const uint16_t* pixels);
 
 // Writes the last picture as PNG (name ending in .png) or BMP. False on failure.
 bool save_picture(const char* path);

@@ -106,6 +106,26 @@ std::vector<uint8_t> bmp(const uint16_t* pixels) {
 
 }  // namespace
 
+constexpr uint64_t FNV_OFFSET = 0xCBF29CE484222325u;
+constexpr uint64_t FNV_PRIME = 0x100000001B3u;
+
+uint64_t fnv1a64(const void* data, size_t n) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    uint64_t h = FNV_OFFSET;
+    for (size_t i = 0; i < n; i++) h = (h ^ bytes[i]) * FNV_PRIME;
+    return h;
+}
+
+uint64_t picture_hash(const uint16_t* pixels) {
+    // Low byte first whatever the machine's own byte order.
+    uint64_t h = FNV_OFFSET;
+    for (int i = 0; i < W * H; i++) {
+        h = (h ^ (pixels[i] & 0xFFu)) * FNV_PRIME;
+        h = (h ^ (pixels[i] >> 8)) * FNV_PRIME;
+    }
+    return h;
+}
+
 bool save_picture(const char* path) {
     const uint16_t* pixels = last_picture();
     if (!pixels || !path) return false;

@@ -28,9 +28,9 @@ TEST(StartUp, GlobalsStartAsDocumentedAndInitSetsOnlyItsShare) {
     kz_bgcolor = 0x1234;
     zp::set_seed(77);
     KZ_Init();
-    int first = rand();
+    int first = kz_rand();
     KZ_Init();
-    EXPECT_EQ(rand(), first) << "KZ_Init seeds the generator";
+    EXPECT_EQ(kz_rand(), first) << "KZ_Init seeds the generator";
     EXPECT_EQ(Stylus.x, 120);
     EXPECT_EQ(Stylus.y, 160);
     EXPECT_EQ(kz_fade.level, 32);
@@ -44,6 +44,37 @@ TEST(StartUp, GlobalsStartAsDocumentedAndInitSetsOnlyItsShare) {
     EXPECT_EQ(kz_window[3].x1, 1);
     EXPECT_EQ(kz_window[3].y2, 4);
     EXPECT_EQ(kz_bgcolor, 0x1234);
+}
+
+// The game's random numbers: the same arithmetic on every platform. Seed 1
+// gives the sequence well known for this linear congruence; the state wraps
+// modulo 2^32 and only bits 16..30 are returned.
+TEST(StartUp, RandomGeneratorArithmetic) {
+    struct Case { uint32_t seed; std::vector<int> draws; };
+    const Case cases[] = {{1, {41, 18467, 6334, 26500, 19169}},
+                          {0, {38, 7719, 21238, 2437, 8855}},
+                          {0xFFFFFFFFu, {35, 29739, 3374, 11141, 31308}}};
+    for (const Case& c : cases) {
+        kz_srand(c.seed);
+        for (int d : c.draws) EXPECT_EQ(kz_rand(), d) << c.seed;
+    }
+}
+
+// The fingerprint printed by --hash: 64-bit FNV-1a, each pixel low byte first.
+TEST(Picture, HashIsFnv1aOfTheLittleEndianBytes) {
+    EXPECT_EQ(zp::fnv1a64("", 0), 0xCBF29CE484222325u);
+    EXPECT_EQ(zp::fnv1a64("a", 1), 0xAF63DC4C8601EC8Cu);
+    EXPECT_EQ(zp::fnv1a64("foobar", 6), 0x85944171F73967E8u);
+    std::vector<uint16_t> picture(kPixels, 0);
+    std::vector<uint8_t> bytes(kPixels * 2, 0);
+    picture[0] = 0x1234;
+    bytes[0] = 0x34;
+    bytes[1] = 0x12;
+    picture[kPixels - 1] = 0xF800;
+    bytes[kPixels * 2 - 1] = 0xF8;
+    EXPECT_EQ(zp::picture_hash(picture.data()), zp::fnv1a64(bytes.data(), bytes.size()));
+    std::swap(bytes[0], bytes[1]);
+    EXPECT_NE(zp::picture_hash(picture.data()), zp::fnv1a64(bytes.data(), bytes.size()));
 }
 
 TEST(Window, MainProcAnswersAsTabled) {

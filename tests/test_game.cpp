@@ -50,10 +50,10 @@ protected:
     static int32_t mid(int pixel) { return pixel * 256 + 128; }
 
     static std::vector<int> draws(unsigned seed, int n) {
-        std::srand(seed);
+        kz_srand(seed);
         std::vector<int> r(size_t(n), 0);
-        for (int& v : r) v = std::rand();
-        std::srand(seed);
+        for (int& v : r) v = kz_rand();
+        kz_srand(seed);
         return r;
     }
 };
@@ -134,7 +134,7 @@ TEST_F(GamePieces, HundredAndFirstBallChangesNothing) {
     Ball before = balls[100];
     AjouterBall();
     EXPECT_EQ(nballs, 100);
-    EXPECT_EQ(std::rand(), r[200]) << "a refused ball drew a random number";
+    EXPECT_EQ(kz_rand(), r[200]) << "a refused ball drew a random number";
     EXPECT_EQ(balls[100].fx, before.fx);
     EXPECT_FALSE(kz_sprites[356]->active);
     for (int n = 0; n < 100; n++) EXPECT_EQ(nball[n], n);
@@ -251,9 +251,9 @@ TEST_F(GamePieces, BallOutsideTheScreenShowsAMarkerAtTheMargin) {
 TEST_F(GamePieces, SquaresKeepTheirPlaces) {
     for (unsigned seed = 1; seed <= 12; seed++) {
         SetUp();
-        std::srand(seed);
-        Stylus.x = int16_t(40 + std::rand() % 160);
-        Stylus.y = int16_t(40 + std::rand() % 240);
+        kz_srand(seed);
+        Stylus.x = int16_t(40 + kz_rand() % 160);
+        Stylus.y = int16_t(40 + kz_rand() % 240);
         for (int n = 0; n < 32; n++) AjouterCarre();
         ASSERT_EQ(ncarres, 32);
         for (int j = 0; j < 32; j++) {
@@ -281,7 +281,7 @@ TEST_F(GamePieces, SquaresKeepTheirPlaces) {
         AjouterCarre();
         EXPECT_EQ(ncarres, 32);
         EXPECT_FALSE(kz_sprites[416]->active);
-        EXPECT_EQ(std::rand(), r[0]);
+        EXPECT_EQ(kz_rand(), r[0]);
     }
 }
 

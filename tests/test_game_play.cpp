@@ -110,9 +110,9 @@ TEST(GamePlay, LevelsBringTheirBallsAndEveryEighthASquare) {
             if (stage == 0) {
                 level = c.before;
                 clear_level();
-                std::srand(77);
-                for (int i = 0; i < 4; i++) r.push_back(std::rand());
-                std::srand(77);
+                kz_srand(77);
+                for (int i = 0; i < 4; i++) r.push_back(kz_rand());
+                kz_srand(77);
                 stage = 1;
             } else if (stage == 1) {
                 EXPECT_EQ(level, c.before + 1);
