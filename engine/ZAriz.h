@@ -412,6 +412,10 @@ extern uint16_t kz_nsprite_alloc;
 // Largest logical screen side a GIF may have: a picture for a 240 x 320 screen
 // never needs more, and it keeps every buffer size and 16-bit stride in range.
 constexpr int KZ_GIF_MAXSIDE = 4096;
+// Most images one decode takes: an animation for this screen has a few dozen
+// to a few hundred. The bound keeps the work of any one decode in proportion,
+// so that a small file of many tiny images cannot hold the program.
+constexpr int KZ_GIF_MAXIMAGES = 4096;
 
 // Results of DecodeGif.
 constexpr int32_t KZ_GIF_OK = 0;        // decoded to the trailer, or stopped by the player
@@ -419,6 +423,8 @@ constexpr int32_t KZ_GIF_EARGS = 1;     // data null with a length, no destinati
 constexpr int32_t KZ_GIF_ENOTGIF = 2;   // no GIF header and logical screen descriptor
 constexpr int32_t KZ_GIF_ESCREEN = 3;   // logical screen of 0 pixels or a side above KZ_GIF_MAXSIDE
 constexpr int32_t KZ_GIF_EDATA = 4;     // cut short or damaged after the header
+constexpr int32_t KZ_GIF_EIMAGES = 5;   // more than KZ_GIF_MAXIMAGES images
+constexpr int32_t KZ_GIF_ENOMEM = 6;    // an allocation failed
 
 // Returns KZ_GIF_OK when the whole GIF decoded, non-zero when it could not.
 // The destination holds stride x (logical screen height) pixels; image

@@ -155,22 +155,24 @@ Ext kz_gifextension(GifFileType* handle) {
     int code = 0;
     GifByteType* block = nullptr;
     if (DGifGetExtension(handle, &code, &block) == GIF_ERROR) return Ext::Failed;
-    while (block) {
-        if (code == GRAPHICS_EXT_FUNC_CODE) {
-            const int32_t previous = KZ_GifInfo.frame;
-            const int32_t n = previous == INT32_MAX ? previous : previous + 1;
-            if (n > KZ_GifInfo.last) KZ_GifInfo.state = 0;
-            KZ_GifInfo.frame = n;
-            if (previous >= KZ_GifInfo.first) {
-                // Hundredths of a second at bytes 2 and 3; a block too short to hold them has none.
-                const unsigned delay = block[0] >= 3 ? unsigned(block[2] | block[3] << 8) : 0u;
-                // Frames at a fixed 40 per second, whatever the frame rate is set to.
-                const double d = delay * 40.0 / 100.0;
-                if (d > 0 && kz_gifwait(d)) return Ext::Stopped;
-            }
+    // A graphics-control extension holds one block: any further blocks of the
+    // same extension are passed over, so that one extension counts one frame
+    // and waits one delay however many blocks it is given.
+    if (code == GRAPHICS_EXT_FUNC_CODE && block) {
+        const int32_t previous = KZ_GifInfo.frame;
+        const int32_t n = previous == INT32_MAX ? previous : previous + 1;
+        if (n > KZ_GifInfo.last) KZ_GifInfo.state = 0;
+        KZ_GifInfo.frame = n;
+        if (previous >= KZ_GifInfo.first) {
+            // Hundredths of a second at bytes 2 and 3; a block too short to hold them has none.
+            const unsigned delay = block[0] >= 3 ? unsigned(block[2] | block[3] << 8) : 0u;
+            // Frames at a fixed 40 per second, whatever the frame rate is set to.
+            const double d = delay * 40.0 / 100.0;
+            if (d > 0 && kz_gifwait(d)) return Ext::Stopped;
         }
-        if (DGifGetExtensionNext(handle, &block) == GIF_ERROR) return Ext::Failed;
     }
+    while (block)
+        if (DGifGetExtensionNext(handle, &block) == GIF_ERROR) return Ext::Failed;
     return Ext::Next;
 }
 
@@ -245,6 +247,7 @@ struct ImageFree {
 }  // namespace
 
 void CopyLine2(uint16_t* destination, const uint8_t* source, int count) {
+    if (!destination || !source) return;
     for (int i = 0; i < count; ++i) destination[i] = kz_gif_pal[source[i]];
 }
 
@@ -263,24 +266,33 @@ int32_t DecodeGif(const uint8_t* gif, size_t size, void* pixels, uint16_t* palet
     GifHandle handle;
     int error = 0;
     handle.gif = DGifOpen(&source, readFunc, &error);
-    if (!handle.gif) return KZ_GIF_ENOTGIF;
+    if (!handle.gif) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? KZ_GIF_ENOMEM : KZ_GIF_ENOTGIF;
     if (!kz_gifsideok(handle.gif->SWidth) || !kz_gifsideok(handle.gif->SHeight)) return KZ_GIF_ESCREEN;
     const int clipw = std::min(int(handle.gif->SWidth), int(stride));
     const int cliph = handle.gif->SHeight;
+    // What a giflib error means for the caller.
+    auto failed = [&] { return handle.gif->Error == D_GIF_ERR_NOT_ENOUGH_MEM ? KZ_GIF_ENOMEM : KZ_GIF_EDATA; };
 
+    int images = 0;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         handle.gif->Error = 0;
         // A byte that starts no record is passed over; running out of data is not.
         if (DGifGetRecordType(handle.gif, &type) == GIF_ERROR && handle.gif->Error != D_GIF_ERR_WRONG_RECORD)
-            return KZ_GIF_EDATA;
+            return failed();
         switch (type) {
             case IMAGE_DESC_RECORD_TYPE:
-                if (!kz_gifimage(handle.gif, pixels, palette, stride, clipw, cliph)) return KZ_GIF_EDATA;
+                if (++images > KZ_GIF_MAXIMAGES) return KZ_GIF_EIMAGES;
+                if (!kz_gifimage(handle.gif, pixels, palette, stride, clipw, cliph)) return failed();
+                // giflib keeps a record of every image it has read, grown one at a
+                // time; nothing here reads them back, so drop them as the decode goes
+                // and every image costs the same however many came before it.
+                GifFreeSavedImages(handle.gif);
+                handle.gif->ImageCount = 0;
                 break;
             case EXTENSION_RECORD_TYPE:
                 switch (kz_gifextension(handle.gif)) {
-                    case Ext::Failed: return KZ_GIF_EDATA;
+                    case Ext::Failed: return failed();
                     case Ext::Stopped: return KZ_GIF_OK;
                     case Ext::Next: break;
                 }

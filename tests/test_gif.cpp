@@ -328,6 +328,63 @@ TEST_F(Gif, RefusesWhatCannotBeDecoded) {
     EXPECT_EQ(out, (Bytes{0, 1, 2, 3}));
 }
 
+// Null data makes nothing at any entry point, whatever length comes with it,
+// and what the numbers held before stays.
+TEST_F(Gif, EveryEntryPointRefusesNullData) {
+    Bytes ink(64 * 16, 0);
+    for (size_t i = 0; i < ink.size(); i += 3) ink[i] = 1;
+    const Bytes sheet = simple_gif(64, 16, {kMagenta, kGrey}, ink);
+    KZ_SetTextFontGif(6, sheet.data(), sheet.size());
+    const KZ_Font* font = kz_fonts[6];
+    ASSERT_NE(font, nullptr);
+    KZ_BgLoadGif(3, sheet.data(), sheet.size());
+    ASSERT_EQ(kz_bg[3].active, 1);
+    for (size_t size : {size_t(0), size_t(10), sheet.size(), SIZE_MAX}) {
+        SCOPED_TRACE(size);
+        Bytes out(64 * 16);
+        std::vector<uint16_t> palette(256);
+        EXPECT_NE(DecodeGif(nullptr, size, out.data(), palette.data(), 0, 64), KZ_GIF_OK);
+        EXPECT_EQ(KZ_GifToSprite(nullptr, size), nullptr);
+        KZ_BgLoadGif(4, nullptr, size);
+        KZ_BgLoadGif16bit(5, nullptr, size);
+        EXPECT_EQ(kz_bg[4].active, 0);
+        EXPECT_EQ(kz_bg[5].active, 0);
+        KZ_SetTextFontGif(6, nullptr, size);
+        KZ_SetTextFontGif(7, nullptr, size);
+        EXPECT_EQ(kz_fonts[6], font);
+        EXPECT_EQ(kz_fonts[7], nullptr);
+    }
+    EXPECT_EQ(kz_nsprite_alloc, 0);
+    EXPECT_EQ(kz_bg[3].active, 1);
+
+    // The decoder's line step with a missing line converts nothing.
+    const uint8_t line[3] = {1, 1, 1};
+    std::vector<uint16_t> out(3, 0xAAAA);
+    CopyLine2(nullptr, line, 3);
+    CopyLine2(out.data(), nullptr, 3);
+    EXPECT_EQ(out, std::vector<uint16_t>(3, 0xAAAA));
+}
+
+// Images past the bound are refused rather than decoded at a cost that grows
+// with the file.
+TEST_F(Gif, ImagesBeyondTheBoundAreRefused) {
+    for (int n : {KZ_GIF_MAXIMAGES, KZ_GIF_MAXIMAGES + 1}) {
+        GifMaker maker(2, 1, ramp(4));
+        for (int i = 0; i < n; ++i) maker.image(i % 2, 0, 1, 1, {uint8_t(i % 4)});
+        const Bytes gif = maker.finish();
+        Bytes out(2);
+        std::vector<uint16_t> palette(256);
+        const bool taken = n <= KZ_GIF_MAXIMAGES;
+        EXPECT_EQ(DecodeGif(gif.data(), gif.size(), out.data(), palette.data(), 0, 2),
+                  taken ? KZ_GIF_OK : KZ_GIF_EIMAGES)
+            << n;
+        if (taken) {
+            EXPECT_EQ(out, (Bytes{2, 3}));
+        }
+        EXPECT_EQ(KZ_GifToSprite(gif.data(), gif.size()) != nullptr, taken) << n;
+    }
+}
+
 TEST_F(Gif, NoColourMapDecodesAgainstBlack) {
     // Drop the global map of a 2-colour GIF: no map anywhere.
     Bytes gif = simple_gif(2, 1, {{200, 100, 50}, {10, 20, 30}}, {1, 0});
@@ -405,6 +462,37 @@ TEST_F(Gif, FirstAndLastChooseWhichBlocksWaitAndWhereDecodingStops) {
                       c.frames)
                 << c.first << " " << c.last;
             EXPECT_EQ(out[0], c.shown) << c.first << " " << c.last;
+        });
+    }
+}
+
+// A graphics-control extension given extra blocks counts one frame and waits
+// the first block's delay only: this 37-byte file would otherwise hold the
+// game for over 100,000 frames. Well-formed animations keep every delay.
+TEST_F(Gif, OneControlExtensionWaitsOneDelay) {
+    Bytes hostile = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0,  // 1 x 1, no colour map
+                     0x21, 0xF9, 3, 0, 5, 0};                            // 5 hundredths: 2 frames
+    for (int i = 0; i < 4; ++i) hostile.insert(hostile.end(), {3, 0, 0xFF, 0xFF});  // 655.35 s each
+    hostile.insert(hostile.end(), {0, 0x3B});
+    ASSERT_EQ(hostile.size(), 37u);
+    const Bytes animation = GifMaker(1, 1, ramp(4))
+                                .control(10).image(0, 0, 1, 1, {1})
+                                .control(20).image(0, 0, 1, 1, {2})
+                                .control(5).image(0, 0, 1, 1, {3})
+                                .finish();
+    struct Case {
+        const Bytes* gif;
+        int frames, blocks;
+    } cases[] = {{&hostile, 2, 1}, {&animation, 4 + 8 + 2, 3}};
+    for (const Case& c : cases) {
+        in_game([&] {
+            KZ_GifInfo.first = 0;
+            KZ_GifInfo.last = INT32_MAX;
+            Bytes out(1);
+            std::vector<uint16_t> palette(256);
+            EXPECT_EQ(frames_during([&] { EXPECT_EQ(DecodeGif(c.gif->data(), c.gif->size(), out.data(), palette.data(), 0, 1), KZ_GIF_OK); }),
+                      c.frames);
+            EXPECT_EQ(KZ_GifInfo.frame, c.blocks);
         });
     }
 }
