@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "ZAriz.h"
-#include "platform/display.h"
+#include "platform/runtime.h"
 
 KZ_Window kz_window[16];
 uint8_t kz_curwindow = 0;

@@ -14,9 +14,6 @@
 // Screen and frame buffer
 // ---------------------------------------------------------------------------
 
-constexpr int KZ_SCREEN_W = 240;
-constexpr int KZ_SCREEN_H = 320;
-
 extern uint16_t kz_buffer[KZ_SCREEN_W * KZ_SCREEN_H];
 
 // ---------------------------------------------------------------------------
@@ -219,7 +216,6 @@ extern char* KZ_Path;
 extern int16_t stylusx, stylusy;
 extern uint8_t stylusheld;
 
-int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR cmdline, int show);
 void kz_getcurrentpath();
 void kz_clean();
 void KZ_Refresh();
@@ -491,9 +487,27 @@ int KZ_AdjustAngle(uint16_t angle, uint16_t step, int x1, int y1, int x2, int y2
 int KZ_GetAngle(int x1, int y1, int x2, int y2);
 
 // ---------------------------------------------------------------------------
-// The game's entry, called by WinMain
+// The entry
 // ---------------------------------------------------------------------------
+//
+// WinMain starts the engine (window, frame buffer, full screen), runs the
+// game's game::main and shuts the engine down when it returns or the window
+// is closed. The engine's library itself never names game::main: WinMain is
+// a file of its own (kz_winmain.cpp) that comes with the process entry
+// (ZAriz::main, whose main() reads the desktop options and calls WinMain), so
+//  - a program that defines game::main in its own sources and links
+//    ZAriz::main links with any linker, in any order;
+//  - a program that never calls WinMain (a tool, a test, a renderer of
+//    pictures) links ZAriz::engine alone and needs no game::main.
+// A game kept in a static library of its own is linked after ZAriz::main.
 
 namespace game {
+// The game: runs from WinMain, after the engine has started; its return ends the program.
 int main();
 }
+
+// Starts the engine, runs the game's game::main, shuts the engine down; returns 0.
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR cmdline, int show);
+// WinMain's work with the game given: what a program that names its game
+// otherwise calls.
+int kz_run(HINSTANCE instance, int (*gamemain)());

@@ -35,7 +35,7 @@ void kz_resetframeloop() {
 
 // ---- start-up and shut-down ---------------------------------------------------
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+int kz_run(HINSTANCE instance, int (*gamemain)()) {
     WNDCLASSW wc{};
     wc.style = 0;
     wc.lpfnWndProc = MainProc;
@@ -61,7 +61,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     kz_getcurrentpath();
 
     try {
-        game::main();
+        gamemain();
     } catch (const kz_windowclosed&) {
         // The window was closed under the game: leave it and shut down.
     }

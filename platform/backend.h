@@ -1,8 +1,11 @@
 // Inside the platform layer: what the window and message code needs of the
-// display that is behind it.
+// display behind it, and what every display file shares. A display is one
+// file that implements Backend and installs it (display_headless.cpp,
+// display_sdl.cpp); display.cpp keeps the one installed and chooses.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/wince.h"
 
@@ -25,9 +28,31 @@ public:
     virtual void present(const uint16_t* pixels) = 0;
 };
 
+// The installed display; a headless one is installed on first use.
 Backend* backend();
+// Makes `display` the one in use, on a fresh device desktop with no frame
+// limit and no picture yet. `headless`: it is the headless display.
+void install_backend(std::unique_ptr<Backend> display, bool headless);
+// A headless display with its clock at `start_ms` (display_headless.cpp).
+std::unique_ptr<Backend> make_headless_backend(uint32_t start_ms);
+// Forget a seed given by set_seed: KZ_Init takes the time again.
+void forget_seed();
+
 // Called by the windows code for the frame limit and the picture store.
 void note_repaint_request(HWND window);
 void note_presented(const uint16_t* pixels);
+// The device side (wince.cpp): a fresh simulated desktop, and a message to the
+// program's window.
+void platform_reset();
+void post_to_program(UINT message, WPARAM wparam, LPARAM lparam);
+
+// The one RGB565 to RGB888 expansion (every channel scaled to 0..255, rounded
+// down), for the window and for the picture files alike.
+struct Rgb888 {
+    uint8_t r, g, b;
+};
+constexpr Rgb888 rgb888(uint16_t p) {
+    return {uint8_t(((p >> 11) & 31) * 255 / 31), uint8_t(((p >> 5) & 63) * 255 / 63), uint8_t((p & 31) * 255 / 31)};
+}
 
 }  // namespace zp

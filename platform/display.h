@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/runtime.h"
+
 namespace zp {
 
 // ---- choosing the display --------------------------------------------------
@@ -14,22 +16,18 @@ struct SdlOptions {
     bool fullscreen = false;
 };
 
+// The program's display: headless when asked for, else the platform's window.
+// False (with nothing opened) when no window can be had.
+bool open_display(bool headless, const SdlOptions& options);
+
 // Opens SDL's video subsystem. Returns false (and SDL is shut again) when no
 // window can be had, for example without a display.
 bool use_sdl(const SdlOptions& options);
 void use_headless();
 bool headless();
 
-// Leave cleanly after this many frames (a close request is posted once the
-// frame loop has asked for this many repaints). 0: no limit.
-void set_frame_limit(unsigned frames);
-
-// The seed KZ_Init gives the random generator: the time, unless fixed here.
-void set_seed(unsigned seed);
-unsigned random_seed();
-
-// The last picture shown in the window (240 x 320 RGB565), or null before the
-// first paint.
+// The last picture shown in the window (KZ_SCREEN_W x KZ_SCREEN_H RGB565), or
+// null before the first paint.
 const uint16_t* last_picture();
 
 // 64-bit FNV-1a of bytes, and of a 240 x 320 picture taken as its 153,600

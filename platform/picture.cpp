@@ -5,19 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/display.h"
 
 namespace zp {
 namespace {
 
-constexpr int W = 240;
-constexpr int H = 320;
-
-void rgb888(uint16_t p, uint8_t& r, uint8_t& g, uint8_t& b) {
-    r = uint8_t(((p >> 11) & 31) * 255 / 31);
-    g = uint8_t(((p >> 5) & 63) * 255 / 63);
-    b = uint8_t((p & 31) * 255 / 31);
-}
+constexpr int W = KZ_SCREEN_W;
+constexpr int H = KZ_SCREEN_H;
 
 uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
     crc = ~crc;
@@ -45,9 +40,8 @@ std::vector<uint8_t> png(const uint16_t* pixels) {
     for (int y = 0; y < H; y++) {
         raw.push_back(0);  // no filter
         for (int x = 0; x < W; x++) {
-            uint8_t r, g, b;
-            rgb888(pixels[y * W + x], r, g, b);
-            raw.insert(raw.end(), {r, g, b});
+            const Rgb888 c = rgb888(pixels[y * W + x]);
+            raw.insert(raw.end(), {c.r, c.g, c.b});
         }
     }
     std::vector<uint8_t> z = {0x78, 0x01};
@@ -97,9 +91,8 @@ std::vector<uint8_t> bmp(const uint16_t* pixels) {
     le32(34, row * H);
     for (int y = H - 1; y >= 0; y--)
         for (int x = 0; x < W; x++) {
-            uint8_t r, g, b;
-            rgb888(pixels[y * W + x], r, g, b);
-            out.insert(out.end(), {b, g, r});
+            const Rgb888 c = rgb888(pixels[y * W + x]);
+            out.insert(out.end(), {c.b, c.g, c.r});
         }
     return out;
 }

@@ -15,9 +15,6 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 
-constexpr int SCREEN_W = 240;
-constexpr int SCREEN_H = 320;
-
 struct KZ_PWindow {
     std::wstring classname;
     WNDPROC proc = nullptr;  // null for the device's own windows (task bar ...)
@@ -94,10 +91,10 @@ void platform_reset() {
     g.quit = false;
     g.quitcode = 0;
     g.lasterror = 0;
-    g.workarea = {0, 26, SCREEN_W, 294};
-    add_window(L"HHTaskBar", nullptr, {0, 0, SCREEN_W, 26});
-    add_window(L"SipWndClass", nullptr, {0, 214, SCREEN_W, 294});
-    add_window(L"MS_SIPBUTTON", nullptr, {204, 294, SCREEN_W, SCREEN_H});
+    g.workarea = {0, 26, KZ_SCREEN_W, 294};
+    add_window(L"HHTaskBar", nullptr, {0, 0, KZ_SCREEN_W, 26});
+    add_window(L"SipWndClass", nullptr, {0, 214, KZ_SCREEN_W, 294});
+    add_window(L"MS_SIPBUTTON", nullptr, {204, 294, KZ_SCREEN_W, KZ_SCREEN_H});
 }
 
 void post_to_program(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -125,7 +122,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR classname, LPCWSTR title, DWORD style, int x
     if (x == CW_USEDEFAULT) x = 0;
     if (y == CW_USEDEFAULT) y = 0;
     KZ_PWindow* win = add_window(classname, cls->proc, {x, y, x + w, y + h});
-    win->surface.assign(SCREEN_W * SCREEN_H, 0);
+    win->surface.assign(KZ_SCREEN_W * KZ_SCREEN_H, 0);
     zp::backend()->window_created(title ? title : L"");
     if (win->proc(win, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(win);
@@ -326,11 +323,11 @@ BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD
     std::vector<uint16_t>& out = dest->window->surface;
     // The part of the rectangle that lies inside both the window and the bitmap.
     int c0 = std::max({0, -x, -sx});
-    int c1 = std::min({w, SCREEN_W - x, bm->w - sx});
+    int c1 = std::min({w, KZ_SCREEN_W - x, bm->w - sx});
     for (int r = 0; r < h && c0 < c1; r++) {
         int dy = y + r, syy = sy + r;
-        if (dy < 0 || dy >= SCREEN_H || syy < 0 || syy >= bm->h) continue;
-        memcpy(&out[size_t(dy) * SCREEN_W + size_t(x + c0)], &bm->bits[size_t(syy) * size_t(bm->w) + size_t(sx + c0)],
+        if (dy < 0 || dy >= KZ_SCREEN_H || syy < 0 || syy >= bm->h) continue;
+        memcpy(&out[size_t(dy) * KZ_SCREEN_W + size_t(x + c0)], &bm->bits[size_t(syy) * size_t(bm->w) + size_t(sx + c0)],
                size_t(c1 - c0) * 2);
     }
     zp::note_presented(out.data());

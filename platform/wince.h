@@ -37,6 +37,10 @@ using HCURSOR = KZ_PObject*;
 using HBRUSH = KZ_PObject*;
 using HMENU = KZ_PObject*;
 
+// The device's screen, in pixels.
+constexpr int KZ_SCREEN_W = 240;
+constexpr int KZ_SCREEN_H = 320;
+
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 

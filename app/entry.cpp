@@ -1,0 +1,186 @@
+// The process entry: reads the desktop options, chooses the display and runs
+// the program through WinMain. Options live in one table; a program adds its
+// own through ProgramOptions.
+#include "app/entry.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ZAriz.h"
+#include "platform/display.h"
+
+namespace zp {
+namespace {
+
+// What the options set.
+struct Settings {
+    SdlOptions sdl;
+    bool headless = false;
+    long frames = 0;
+    long seed = -1;
+    const char* screenshot = nullptr;
+    bool hash = false;
+    bool help = false;
+};
+Settings settings;
+
+std::vector<Option>& program_options() {
+    static std::vector<Option> options;
+    return options;
+}
+
+std::string number(const char* text, long low, long high, long& out, const char* complaint) {
+    return parse_number(text, low, high, out) ? std::string() : complaint;
+}
+
+std::vector<Option> table() {
+    Settings& s = settings;
+    std::vector<Option> options = {
+        {"--scale", "N", "window scale (integer 1..16; default: the largest that fits)",
+         [&s](const char* v) {
+             long n = 0;
+             std::string e = number(v, 1, 16, n, "--scale needs a whole number from 1 to 16");
+             s.sdl.scale = int(n);
+             return e;
+         }},
+        {"--fullscreen", nullptr, "start in desktop full screen (F11 or Alt+Return toggles)",
+         [&s](const char*) {
+             s.sdl.fullscreen = true;
+             return std::string();
+         }},
+        {"--headless", nullptr, "no window; a virtual clock runs the frames as fast as possible",
+         [&s](const char*) {
+             s.headless = true;
+             return std::string();
+         }},
+        {"--frames", "N", "leave cleanly after N frames",
+         [&s](const char* v) { return number(v, 1, INT_MAX, s.frames, "--frames needs a whole number of at least 1"); }},
+        {"--seed", "N", "seed the random numbers with N instead of the time",
+         [&s](const char* v) {
+             return number(v, 0, long(UINT_MAX), s.seed, "--seed needs a whole number from 0 to 4294967295");
+         }},
+        {"--screenshot", "FILE", "write the last shown picture as PNG (.png) or BMP when the program ends",
+         [&s](const char* v) {
+             if (!*v) return std::string("--screenshot needs a file name");
+             s.screenshot = v;
+             return std::string();
+         }},
+        {"--hash", nullptr,
+         "at the end, print 'hash' and the 64-bit FNV-1a (16 hex digits) of the\n"
+         "last shown picture's bytes (RGB565, little-endian, row by row)",
+         [&s](const char*) {
+             s.hash = true;
+             return std::string();
+         }},
+    };
+    options.insert(options.end(), program_options().begin(), program_options().end());
+    options.push_back({"--help", nullptr, "show this text", [&s](const char*) {
+                           s.help = true;
+                           return std::string();
+                       }});
+    return options;
+}
+
+// Where the help of each option starts; a help of several lines is indented to it.
+constexpr size_t HELP_COLUMN = 21;
+
+std::string usage(const char* program, const std::vector<Option>& options) {
+    std::string text = std::string("usage: ") + program;
+    const std::string indent(text.size(), ' ');
+    size_t line_start = 0;
+    for (const Option& o : options) {
+        std::string item = std::string(" [") + o.name + (o.value ? std::string(" ") + o.value : "") + "]";
+        if (text.size() - line_start + item.size() > 80) {
+            text += "\n" + indent;
+            line_start = text.size() - indent.size();
+        }
+        text += item;
+    }
+    text += "\n";
+    for (const Option& o : options) {
+        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+        left.resize(std::max<size_t>(left.size() + 1, HELP_COLUMN), ' ');
+        text += left;
+        for (const char* c = o.help; *c; c++)
+            text += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
+        text += "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+ProgramOptions::ProgramOptions(std::initializer_list<Option> options) {
+    program_options().insert(program_options().end(), options.begin(), options.end());
+}
+
+bool parse_number(const char* text, long low, long high, long& value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    if (errno || *end || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace zp
+
+int main(int argc, char** argv) {
+    const char* slash = argc > 0 ? strrchr(argv[0], '/') : nullptr;
+    const char* program = slash ? slash + 1 : argc > 0 ? argv[0] : "zariz";
+    const std::vector<zp::Option> options = zp::table();
+    const auto fail = [&](const std::string& message) {
+        fprintf(stderr, "%s: %s\n%s", program, message.c_str(), zp::usage(program, options).c_str());
+        return 2;
+    };
+
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (!strcmp(arg, "-h")) arg = "--help";
+        const zp::Option* option = nullptr;
+        for (const zp::Option& o : options)
+            if (!strcmp(o.name, arg)) option = &o;
+        if (!option) return fail(std::string("unknown option '") + arg + "'");
+        const char* value = nullptr;
+        if (option->value) {
+            // A missing value is refused as an empty one.
+            value = i + 1 < argc ? argv[++i] : "";
+        }
+        std::string refused = option->apply(value);
+        if (!refused.empty()) return fail(refused);
+        if (zp::settings.help) {
+            fputs(zp::usage(program, options).c_str(), stdout);
+            return 0;
+        }
+    }
+
+    const zp::Settings& s = zp::settings;
+    if (!zp::open_display(s.headless, s.sdl)) {
+        fprintf(stderr, "%s: cannot open a window (no display?); try --headless\n", program);
+        return 1;
+    }
+    if (s.frames > 0) zp::set_frame_limit(unsigned(s.frames));
+    if (s.seed >= 0) zp::set_seed(unsigned(s.seed));
+
+    static int instance;
+    int result = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, nullptr, 0);
+
+    if (s.screenshot && !zp::save_picture(s.screenshot)) {
+        fprintf(stderr, "%s: could not write the picture to '%s'\n", program, s.screenshot);
+        result = 1;
+    }
+    if (s.hash) {
+        // Before the first paint the window is black.
+        static const uint16_t black[KZ_SCREEN_W * KZ_SCREEN_H] = {};
+        const uint16_t* shown = zp::last_picture();
+        printf("hash %016llx\n", static_cast<unsigned long long>(zp::picture_hash(shown ? shown : black)));
+    }
+    zp::shutdown();
+    return result;
+}

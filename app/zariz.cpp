@@ -1,0 +1,15 @@
+// The game's program: the shared process entry, with the game's own option.
+#include "app/entry.h"
+#include "game.h"
+
+namespace {
+
+const zp::ProgramOptions game_options = {
+    {"--demo", nullptr, "the game plays by itself",
+     [](const char*) {
+         game::demo = true;
+         return std::string();
+     }},
+};
+
+}  // namespace
