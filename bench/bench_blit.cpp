@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/ZAriz.h"
+#include "rle_codes.h"
 
 namespace {
 
@@ -37,33 +38,6 @@ uint32_t rng_state = 2024;
 uint32_t next_random() {
     rng_state = rng_state * 1664525u + 1013904223u;
     return rng_state >> 8;
-}
-
-void push_count(std::vector<uint8_t>& codes, int n, int kinds) {
-    while (n > 255) {
-        codes.push_back(255);
-        codes.insert(codes.end(), size_t(kinds - 1), 0);
-        n -= 255;
-    }
-    codes.push_back(uint8_t(n));
-}
-
-// Skip/run pairs from a row's transparency.
-template <typename Opaque>
-void encode_pairs(int w, int h, Opaque opaque, std::vector<uint8_t>& codes, std::vector<uint16_t>& list) {
-    for (int r = 0; r < h; ++r) {
-        list.push_back(uint16_t(codes.size()));
-        for (int c = 0; c < w;) {
-            int s = c;
-            while (c < w && !opaque(r * w + c)) ++c;
-            push_count(codes, c - s, 2);
-            if (c == w) break;
-            s = c;
-            while (c < w && opaque(r * w + c)) ++c;
-            push_count(codes, c - s, 2);
-        }
-    }
-    codes.insert(codes.end(), 4, 0xFF);
 }
 
 // Skip, blend run, solid run from the alpha plane.

@@ -59,6 +59,12 @@ void kz_dotransp() {
 }
 
 void kz_whenrefresh() {
+    // No caller code runs while the frame is composed (but for the layer
+    // hook, which says so itself).
+    struct Composing {
+        Composing() { kz_rlecompose(true); }
+        ~Composing() { kz_rlecompose(false); }
+    } composing;
     std::fill_n(kz_buffer, KZ_SCREEN_W * KZ_SCREEN_H, kz_bgcolor);
     std::fill_n(prio_nsprite, 1024, int16_t(-1));
     std::fill_n(prio_nbg, 1024, int8_t(-1));

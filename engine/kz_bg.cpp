@@ -203,5 +203,8 @@ void KZ_ShowBg(uint8_t layer) {
         default:
             break;
     }
-    if (kz_dovecto) kz_dovecto(layer);
+    if (kz_dovecto) {
+        kz_dovecto(layer);
+        kz_rlechanged();  // the hook may have changed any picture
+    }
 }

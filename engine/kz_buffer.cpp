@@ -7,6 +7,8 @@
 // opacities outside 0..32, go pixel by pixel through kz_blend itself.
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "ZAriz.h"
 
@@ -379,18 +381,156 @@ void KZ_Copy24bitToScreenFlip(const uint16_t* pixels, int w, int h, int x, int y
 
 namespace {
 
+// Where the walk along a row's codes stands.
+struct Seek {
+    const uint8_t* code;  // the next code
+    int pos;              // column reached
+    int kind;             // the last code read, by its place in the row's cycle: 0 is a skip
+};
+
+inline Seek row_start(const uint8_t* code) { return {code + 1, code[0], 0}; }
+
+// Reads codes while pos < left. Cycle: 2 for skip/run rows, 3 for
+// skip/blend/solid rows.
+template <int Cycle>
+inline Seek seek_on(Seek s, int left) {
+    while (s.pos < left) {
+        s.pos += *s.code++;
+        s.kind = s.kind == Cycle - 1 ? 0 : s.kind + 1;
+    }
+    return s;
+}
+
+// ---- row index ---------------------------------------------------------------------
+//
+// Reaching the left edge of a draw means adding up a row's codes from column
+// 0, which for a piece cut out of a wide sheet, or a sprite far past the left
+// edge, costs the width of the picture rather than the pixels drawn. Draws that
+// start far into their rows use an index instead: for each row of a frame, the
+// state of the walk at every 16th column. Each indexed row keeps a copy of the
+// codes it was made from and is compared with them the first time the row is
+// drawn in a frame (during kz_whenrefresh nothing else runs that could change
+// them; outside it, at every draw), so changed codes, or other codes at an old
+// address, are never read through a stale entry. The image record stays as it
+// is: the index lives beside it, is dropped when the engine frees the image, and
+// is bounded for pictures whose owner frees them unseen.
+
+constexpr int kMarkStride = 16;  // columns between two marks
+constexpr int kIndexFrom = 2 * kMarkStride;  // nearer the row start, walking is as cheap
+constexpr size_t kMaxIndexed = 256;  // frames indexed at once
+
+struct Mark {
+    uint32_t offset;  // of the next code, from the row's first
+    int32_t pos;
+    int32_t kind;
+};
+
+struct IndexedRow {
+    uint32_t checked = 0;   // generation of the last comparison
+    uint32_t verified = 0;  // bytes found unchanged in that generation
+    uint16_t start = 0;     // the row's list entry when it was indexed
+    std::vector<uint8_t> codes;
+    std::vector<Mark> marks;  // state at columns 0, 16, 32, ...
+};
+
+struct FrameIndex {
+    const uint8_t* rle;
+    const uint16_t* list;
+    int w, h, cycle;
+    std::vector<IndexedRow> rows;
+};
+
+std::vector<std::unique_ptr<FrameIndex>> indexed;
+uint32_t generation = 1;
+bool composing = false;
+
+FrameIndex* frame_index(const uint8_t* rle, const uint16_t* list, int w, int h, int cycle) {
+    for (size_t i = 0; i < indexed.size(); ++i) {
+        FrameIndex* f = indexed[i].get();
+        if (f->rle == rle && f->list == list && f->w == w && f->h == h && f->cycle == cycle) {
+            // The most used frames drift to the front.
+            if (i > 0) std::swap(indexed[i], indexed[i - 1]);
+            return f;
+        }
+    }
+    if (indexed.size() >= kMaxIndexed) indexed.pop_back();
+    indexed.push_back(std::make_unique<FrameIndex>(FrameIndex{rle, list, w, h, cycle, {}}));
+    indexed.back()->rows.resize(size_t(h));
+    return indexed.back().get();
+}
+
+// Compares bytes `from` to `to` of a row's codes with the copy, reading only
+// what the row's own walk reads: `now + from` is a code of the row, so is
+// `now + i` while the bytes before it match, and at least `slack` bytes follow
+// any code (the frame's later rows and the four closing bytes).
+bool same_codes(const uint8_t* now, const std::vector<uint8_t>& was, size_t from, size_t to, int slack) {
+    const size_t n = to, step = slack >= 15 ? 16 : 4;
+    size_t i = from;
+    for (; i + step <= n; i += step)
+        if (std::memcmp(now + i, was.data() + i, step) != 0) return false;
+    for (; i < n; ++i)
+        if (now[i] != was[i]) return false;
+    return true;
+}
+
+template <int Cycle>
+void index_row(IndexedRow& row, const uint8_t* code, uint16_t start, int w) {
+    Seek s = row_start(code);
+    row.marks.clear();
+    for (int column = 0; column < w; column += kMarkStride) {
+        s = seek_on<Cycle>(s, column);
+        row.marks.push_back({uint32_t(s.code - code), s.pos, s.kind});
+    }
+    s = seek_on<Cycle>(s, w);
+    row.codes.assign(code, s.code);
+    row.start = start;
+}
+
+// Where the walk of row r stands once it reaches `left`, through the frame's
+// index when there is one.
+template <int Cycle>
+inline Seek seek_row(const uint8_t* rle, const uint16_t* list, int r, int left, FrameIndex* index) {
+    const uint8_t* code = rle + list[r];
+    if (!index) return seek_on<Cycle>(row_start(code), left);
+    IndexedRow& row = index->rows[size_t(r)];
+    if (row.checked != generation) {
+        row.checked = generation;
+        row.verified = 0;
+        if (row.marks.empty() || row.start != list[r]) {
+            index_row<Cycle>(row, code, list[r], index->w);
+            row.verified = uint32_t(row.codes.size());
+        }
+    }
+    // A mark depends only on the codes before it: those are compared, once per
+    // generation, as far as the marks used reach.
+    const size_t m = size_t(left / kMarkStride);
+    if (row.marks[m].offset > row.verified) {
+        if (same_codes(code, row.codes, row.verified, row.marks[m].offset, index->h - 1 - r + 4)) {
+            row.verified = row.marks[m].offset;
+        } else {
+            index_row<Cycle>(row, code, list[r], index->w);
+            row.verified = uint32_t(row.codes.size());
+        }
+    }
+    return seek_on<Cycle>({code + row.marks[m].offset, row.marks[m].pos, row.marks[m].kind}, left);
+}
+
+// The index for a draw whose rows start at `left`, or null when walking from
+// the row start is as cheap.
+FrameIndex* index_for(const uint8_t* rle, const uint16_t* list, const Area& a, int cycle) {
+    if (a.left < kIndexFrom) return nullptr;
+    if (!composing) ++generation;
+    return frame_index(rle, list, a.w, a.h, cycle);
+}
+
 // Walks one row's codes between left and right and calls draw(column, count)
 // for each visible part of a run.
 template <typename Draw>
-inline void walk_runs(const uint8_t* code, int left, int right, Draw draw) {
-    int pos = *code++;
-    bool skip = true;  // kind of the last code read
-    while (pos < left) {
-        pos += *code++;
-        skip = !skip;
-    }
+inline void walk_runs(Seek s, int left, int right, Draw draw) {
+    int pos = s.pos;
+    const uint8_t* code = s.code;
     int n;
-    if (skip) {
+    if (s.kind == 0) {
         n = *code++;
     } else {  // a run straddles the left edge: draw its remainder
         n = pos - left;
@@ -399,23 +539,35 @@ inline void walk_runs(const uint8_t* code, int left, int right, Draw draw) {
     while (pos < right) {
         draw(pos, n < right - pos ? n : right - pos);
         pos += n;
-        int s = code[0];
+        int skip = code[0];
         n = code[1];
         code += 2;
-        pos += s;
+        pos += skip;
     }
 }
 
 }  // namespace
 
+void kz_rlecompose(bool on) {
+    composing = on;
+    ++generation;
+}
+
+void kz_rlechanged() { ++generation; }
+
+void kz_rleforget(const uint8_t* rle) {
+    std::erase_if(indexed, [rle](const std::unique_ptr<FrameIndex>& f) { return !rle || f->rle == rle; });
+}
+
 void KZ_Copy8bitRLE(const uint8_t* pixels, const uint16_t* palette, const uint8_t* rle, const uint16_t* rlelist,
                     int w, int h, int x, int y, int alpha) {
     Area a = clip(x, y, w, h);
     if (a.empty()) return;
+    FrameIndex* index = index_for(rle, rlelist, a, 2);
     for (int r = a.top; r < a.bottom; ++r) {
         const uint8_t* row = pixels + ptrdiff_t(r) * a.w;
         uint16_t* screen = a.screen(r, a.left);
-        walk_runs(rle + rlelist[r], a.left, a.right,
+        walk_runs(seek_row<2>(rle, rlelist, r, a.left, index), a.left, a.right,
                   [&](int c, int n) { row8_plain(screen + (c - a.left), row + c, n, palette, alpha); });
     }
 }
@@ -424,10 +576,11 @@ void KZ_Copy16bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t*
                      int y, int alpha) {
     Area a = clip(x, y, w, h);
     if (a.empty()) return;
+    FrameIndex* index = index_for(rle, rlelist, a, 2);
     for (int r = a.top; r < a.bottom; ++r) {
         const uint16_t* row = pixels + ptrdiff_t(r) * a.w;
         uint16_t* screen = a.screen(r, a.left);
-        walk_runs(rle + rlelist[r], a.left, a.right,
+        walk_runs(seek_row<2>(rle, rlelist, r, a.left, index), a.left, a.right,
                   [&](int c, int n) { row16_plain(screen + (c - a.left), row + c, n, alpha); });
     }
 }
@@ -440,25 +593,22 @@ void KZ_Copy24bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t*
     Area a = clip(x, y, w, h);
     if (a.empty()) return;
     const uint8_t* plane = alphalayer;
+    FrameIndex* index = index_for(rle, rlelist, a, 3);
     for (int r = a.top; r < a.bottom; ++r) {
         ptrdiff_t at = ptrdiff_t(r) * a.w;
         const uint16_t* row = pixels + at;
         const uint8_t* weights = plane + at;
-        const uint8_t* code = rle + rlelist[r];
         int left = a.left, right = a.right;
         // Screen pixel of image column c: screen[c - left].
         uint16_t* screen = a.screen(r, left);
 
-        int pos = *code++;
-        int kind = 0;  // of the last code read: 0 skip, 1 blend run, 2 solid run
-        while (pos < left) {
-            pos += *code++;
-            kind = kind == 2 ? 0 : kind + 1;
-        }
+        const Seek s = seek_row<3>(rle, rlelist, r, left, index);
+        const uint8_t* code = s.code;
+        int pos = s.pos;
         int n;  // length of the blend run starting at pos
-        if (kind == 0) {
+        if (s.kind == 0) {
             n = *code++;
-        } else if (kind == 1) {
+        } else if (s.kind == 1) {
             n = pos - left;
             pos = left;
         } else {

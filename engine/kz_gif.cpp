@@ -233,6 +233,7 @@ size_t kz_rlestream(const uint8_t* pixels, int w, int h, uint16_t* rlelist, uint
 
 void kz_freeimage(KZ_Image* image) {
     if (!image) return;
+    kz_rleforget(image->rle);
     std::free(image->pixels);
     std::free(image->palette);
     std::free(image->rle);

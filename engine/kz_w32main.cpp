@@ -91,6 +91,7 @@ void kz_getcurrentpath() {
 
 void kz_clean() {
     kz_cleanspritealloc();
+    kz_rleforget(nullptr);
     // Every record goes, active or not: a hidden sprite is still the table's.
     KZ_InitSprites();
     KZ_ResetBg();

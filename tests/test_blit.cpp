@@ -665,4 +665,193 @@ TEST_F(Blit, WideLettersMatchPixelByPixel) {
     }
 }
 
+// ---- whole scenes: every draw path of the compositor against the reference ------------
+
+// One picture in every form a sprite draws, several frames high. Its storage is
+// kept from scene to scene, so new pixels and codes come at old addresses, as
+// when a program refills or frees and remakes a picture.
+struct ScenePicture {
+    int fw = 0, fh = 0, frames = 0;
+    Image im;
+    Rle r8, r16, r24;
+};
+
+template <typename T>
+void refill(std::vector<T>& kept, const std::vector<T>& fresh) {
+    kept.assign(fresh.begin(), fresh.end());
+}
+
+void remake(ScenePicture& p, std::mt19937& rng, bool wide) {
+    std::uniform_int_distribution<int> any(0, 1 << 30);
+    p.fw = 1 + any(rng) % (wide ? 300 : 40);
+    p.fh = 1 + any(rng) % 20;
+    p.frames = 1 + any(rng) % 3;
+    Image fresh = random_image(rng, p.fw, p.fh * p.frames);
+    p.im.w = fresh.w;
+    p.im.h = fresh.h;
+    refill(p.im.index, fresh.index);
+    refill(p.im.pixel, fresh.pixel);
+    refill(p.im.alpha, fresh.alpha);
+    refill(p.im.palette, fresh.palette);
+    const int w = p.fw, h = p.fh * p.frames;
+    Rle r8 = encode_pairs(w, h, [&](int i) { return p.im.index[i] != 0; });
+    Rle r16 = encode_pairs(w, h, [&](int i) { return p.im.pixel[i] != 0xF81F; });
+    Rle r24 = encode_triples(p.im, rng);
+    refill(p.r8.codes, r8.codes);
+    refill(p.r8.list, r8.list);
+    refill(p.r16.codes, r16.codes);
+    refill(p.r16.list, r16.list);
+    refill(p.r24.codes, r24.codes);
+    refill(p.r24.list, r24.list);
+}
+
+Image frame_of(const ScenePicture& p, int frame) {
+    Image f;
+    f.w = p.fw;
+    f.h = p.fh;
+    const size_t from = size_t(frame) * p.fw * p.fh, n = size_t(p.fw) * p.fh;
+    f.index.assign(p.im.index.begin() + ptrdiff_t(from), p.im.index.begin() + ptrdiff_t(from + n));
+    f.pixel.assign(p.im.pixel.begin() + ptrdiff_t(from), p.im.pixel.begin() + ptrdiff_t(from + n));
+    f.alpha.assign(p.im.alpha.begin() + ptrdiff_t(from), p.im.alpha.begin() + ptrdiff_t(from + n));
+    f.palette = p.im.palette;
+    return f;
+}
+
+// What one sprite gives: the documented arithmetic pixel by pixel, and for turned
+// or scaled sprites the rotozoom blitters themselves (their own tests cover them).
+void reference_sprite(std::vector<uint16_t>& want, const KZ_Sprite& s, const ScenePicture& p) {
+    const Image f = frame_of(p, s.frame);
+    const int left = s.x - (s.w >> 1), top = s.y - (s.h >> 1);
+    const KZ_Window W = kz_window[s.window & 15];
+    if (s.zoom != 1024 || (s.angle & 511) != 0) {
+        std::copy(want.begin(), want.end(), kz_buffer);
+        kz_curwindow = s.window;
+        alphalayer = const_cast<uint8_t*>(f.alpha.data());
+        const void* px = s.depth == 1 ? static_cast<const void*>(f.index.data()) : f.pixel.data();
+        KZ_CopyRot[4 * (s.depth - 1) + s.full + (s.alpha != 32 ? 2 : 0)](
+            px, s.depth == 1 ? f.palette.data() : nullptr, s.w, s.h, left, top, s.alpha, s.angle, s.zoom);
+        want = screen_copy();
+        return;
+    }
+    const Rect src = {s.limitx1, s.limity1, s.limitx2, s.limity2};
+    const bool flipped = s.flipx || s.flipy;
+    const Kind keyed[] = {K8ToScreen, K16ToScreen, K24Flip}, plain[] = {K8Fast, K16Fast, K24};
+    const Kind k = flipped || !s.full ? keyed[s.depth - 1] : plain[s.depth - 1];
+    reference(want, k, f, left, top, s.alpha, s.flipx, s.flipy, W, src);
+}
+
+TEST_F(Blit, RandomScenesMatchTheReference) {
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<int> any(0, 1 << 30);
+    const int alphas[] = {32, 32, 32, 16, 1, 31, 0, 20};
+    const int zooms[] = {768, 1536, 2048, 1000, 0};
+    const int prios[] = {0, 3, 200, 1023};
+    std::array<ScenePicture, 4> pictures;
+    std::array<KZ_Image, 64> records{};
+    std::array<int, 64> picture_of{};
+    for (int scene = 0; scene < 1500; ++scene) {
+        if (scene % 4 == 0)
+            for (size_t i = 0; i < pictures.size(); ++i) remake(pictures[i], rng, i < 2);
+        for (int n = 1; n < 4; ++n) kz_window[n] = random_window(rng);
+        KZ_InitSprites();
+        kz_bgcolor = uint16_t(any(rng));
+        kz_fade = {uint8_t(scene % 3 ? 32 : any(rng) % 33), uint16_t(any(rng)), uint16_t(prios[any(rng) % 4]),
+                   int16_t(any(rng) % SW), int16_t(any(rng) % SH), 0, 0};
+        kz_fade.x2 = int16_t(kz_fade.x1 + any(rng) % (SW - kz_fade.x1));
+        kz_fade.y2 = int16_t(kz_fade.y1 + any(rng) % (SH - kz_fade.y1));
+
+        const int count = 1 + any(rng) % 10;
+        for (int i = 0; i < count; ++i) {
+            const int n = any(rng) % 64, pi = any(rng) % 4;
+            const ScenePicture& p = pictures[size_t(pi)];
+            const int depth = 1 + any(rng) % 3, full = any(rng) % 3 == 0;
+            const Rle& codes = depth == 1 ? p.r8 : depth == 2 ? p.r16 : p.r24;
+            void* px = depth == 1 ? static_cast<void*>(const_cast<uint8_t*>(p.im.index.data()))
+                                  : const_cast<uint16_t*>(p.im.pixel.data());
+            records[size_t(n)] = {px,
+                                  const_cast<uint8_t*>(p.im.alpha.data()),
+                                  full ? nullptr : const_cast<uint16_t*>(codes.list.data()),
+                                  full ? nullptr : const_cast<uint8_t*>(codes.codes.data()),
+                                  depth == 1 ? const_cast<uint16_t*>(p.im.palette.data()) : nullptr,
+                                  depth,
+                                  full,
+                                  p.fw,
+                                  p.fh * p.frames};
+            picture_of[size_t(n)] = pi;
+            KZ_CreateSprite(n, &records[size_t(n)], uint16_t(p.fw), uint16_t(p.fh),
+                            int16_t(any(rng) % (SW + 2 * p.fw) - p.fw), int16_t(any(rng) % (SH + 2 * p.fh) - p.fh));
+            KZ_Sprite& s = *kz_sprites[n];
+            s.frame = int16_t(any(rng) % p.frames);
+            s.prio = int16_t(prios[any(rng) % 4]);
+            s.alpha = int16_t(alphas[any(rng) % 8]);
+            s.window = uint8_t(any(rng) % 4);
+            s.active = any(rng) % 8 != 0;
+            if (any(rng) % 4 == 0) s.zoom = zooms[any(rng) % 5];
+            if (any(rng) % 4 == 0) s.angle = any(rng) % 3 ? any(rng) % 1024 - 512 : 512;
+            if (any(rng) % 4 == 0) {
+                s.flipx = uint8_t(any(rng) % 2);
+                s.flipy = uint8_t(any(rng) % 2);
+            }
+            if (any(rng) % 3 == 0) {
+                const int x1 = any(rng) % p.fw, y1 = any(rng) % p.fh;
+                KZ_SetSpriteLimits(n, int16_t(x1), int16_t(y1), int16_t(x1 + any(rng) % (p.fw - x1)),
+                                   int16_t(y1 + any(rng) % (p.fh - y1)));
+            }
+        }
+
+        std::vector<uint16_t> want(SW * SH, kz_bgcolor);
+        for (int p = 1023; p >= 0; --p) {
+            for (int n = 63; n >= 0; --n) {
+                const KZ_Sprite* s = kz_sprites[n];
+                if (s && s->active && s->alpha > 0 && s->zoom != 0 && s->prio == p)
+                    reference_sprite(want, *s, pictures[size_t(picture_of[size_t(n)])]);
+            }
+            if (kz_fade.prio == p && kz_fade.level != 32)
+                for (int y = kz_fade.y1; y <= kz_fade.y2; ++y)
+                    for (int x = kz_fade.x1; x <= kz_fade.x2; ++x)
+                        want[y * SW + x] = blend(kz_fade.color, want[y * SW + x], 32 - kz_fade.level);
+        }
+        kz_whenrefresh();
+        ASSERT_EQ(first_difference(want), "") << "scene " << scene;
+    }
+    KZ_InitSprites();
+}
+
+// Codes changed in place, under the same pointers and row starts, draw as they
+// now read, in a composed frame and in a direct call alike.
+TEST_F(Blit, ChangedCodesAtTheSameAddressDrawAsTheyRead) {
+    constexpr int w = 200, h = 4;
+    Image im;
+    im.w = w;
+    im.h = h;
+    for (int i = 0; i < w * h; ++i) im.pixel.push_back(uint16_t(0x0800 + i));
+    std::vector<uint8_t> codes = {10, 150, 40, 10, 150, 40, 10, 150, 40, 10, 150, 40, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<uint16_t> list = {0, 3, 6, 9};
+    KZ_Image record = {im.pixel.data(), nullptr, list.data(), codes.data(), nullptr, 2, 0, w, h};
+    const int x = -100, y = 50;
+    KZ_InitSprites();
+    KZ_CreateSprite(5, &record, w, h, int16_t(x + w / 2), int16_t(y + h / 2));
+    kz_bgcolor = BACKDROP;
+    kz_fade.level = 32;
+    for (int round = 0; round < 3; ++round) {
+        // Row r becomes skip s, run 30, skip rest: other marks than before.
+        const int s = 40 + 30 * round;
+        for (int r = 0; r < h; ++r) {
+            codes[size_t(3 * r)] = uint8_t(s);
+            codes[size_t(3 * r + 1)] = 30;
+            codes[size_t(3 * r + 2)] = uint8_t(w - s - 30);
+        }
+        for (int i = 0; i < w * h; ++i) im.pixel[size_t(i)] = i % w >= s && i % w < s + 30 ? 0x0800 + i : 0xF81F;
+        std::vector<uint16_t> want(SW * SH, BACKDROP);
+        reference(want, K16ToScreen, im, x, y, 32, false, false, kz_window[0], {0, 0, w - 1, h - 1});
+        kz_whenrefresh();
+        ASSERT_EQ(first_difference(want), "") << "composed, round " << round;
+        SetUp();
+        kz_cursprite = -1;
+        KZ_Copy16bitRLE(im.pixel.data(), codes.data(), list.data(), w, h, x, y, 32);
+        ASSERT_EQ(first_difference(want), "") << "direct, round " << round;
+    }
+    KZ_InitSprites();
+}
+
 }  // namespace
