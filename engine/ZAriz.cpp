@@ -1,5 +1,7 @@
 // Engine initialisation, the scene compositor, the fade and the clip windows.
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "ZAriz.h"
 #include "platform/runtime.h"
@@ -65,18 +67,28 @@ void kz_whenrefresh() {
         Composing() { kz_rlecompose(true); }
         ~Composing() { kz_rlecompose(false); }
     } composing;
-    std::fill_n(kz_buffer, KZ_SCREEN_W * KZ_SCREEN_H, kz_bgcolor);
+    // Sixty-four bytes a step (the frame is 2,400 such blocks).
+    typedef uint16_t u16x32 __attribute__((vector_size(64)));
+    const u16x32 clear = u16x32{} + kz_bgcolor;
+    static_assert(sizeof kz_buffer % sizeof clear == 0);
+    for (size_t i = 0; i < std::size(kz_buffer); i += 32) std::memcpy(kz_buffer + i, &clear, sizeof clear);
     std::fill_n(prio_nsprite, 1024, int16_t(-1));
     std::fill_n(prio_nbg, 1024, int8_t(-1));
 
     // Linking in rising order leaves each list running from the highest number
     // to the lowest, so lower numbers are drawn last, in front. Priorities
     // outside 0..1023 have no list and are not drawn.
+    // Only the levels between the lowest and the highest one used (the fade's
+    // included) are walked; the others are empty.
+    const bool fading = kz_fade.level != 32;
+    int low = fading ? std::min<int>(kz_fade.prio, 1023) : 1024, high = fading ? kz_fade.prio : -1;
     for (int32_t n = std::max(kz_minsprite, 0); n <= std::min(kz_maxsprite, KZ_MAXSPRITES - 1); n++) {
         const KZ_Sprite* s = kz_sprites[n];
         if (s && s->active && s->alpha > 0 && s->zoom != 0 && s->prio >= 0 && s->prio < 1024) {
             prio_nextsprite[n] = prio_nsprite[s->prio];
             prio_nsprite[s->prio] = int16_t(n);
+            low = std::min<int>(low, s->prio);
+            high = std::max<int>(high, s->prio);
         }
     }
     for (int layer = 0; layer < 16; layer++) {
@@ -84,10 +96,12 @@ void kz_whenrefresh() {
         if (bg.active && bg.alpha > 0 && bg.prio < 1024) {
             prio_nextbg[layer] = prio_nbg[bg.prio];
             prio_nbg[bg.prio] = int8_t(layer);
+            low = std::min<int>(low, bg.prio);
+            high = std::max<int>(high, bg.prio);
         }
     }
 
-    for (int p = 1023; p >= 0; p--) {
+    for (int p = std::min(high, 1023); p >= low; p--) {
         for (int layer = prio_nbg[p]; layer != -1; layer = prio_nextbg[layer]) KZ_ShowBg(uint8_t(layer));
         for (int n = prio_nsprite[p]; n != -1; n = prio_nextsprite[n]) KZ_ShowSprite(int16_t(n));
         if (kz_fade.prio == p && kz_fade.level != 32) kz_dotransp();

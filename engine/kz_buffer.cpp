@@ -186,7 +186,23 @@ void row16_keyed(uint16_t* __restrict d, const uint16_t* s, int n, uint16_t key,
 // 16-bit, every pixel drawn: a block copy, or one weight for the whole span.
 void row16_plain(uint16_t* __restrict d, const uint16_t* s, int n, int alpha) {
     if (alpha == 32) {
-        std::memcpy(d, s, size_t(n) * sizeof *d);
+        // Short runs (a sprite's usual ones) in two overlapping pieces, without
+        // the call and the size dispatch of a library copy.
+        if (n >= 8 && n <= 16) {
+            const u16x8 head = load8(s), tail = load8(s + n - 8);
+            store8(d, head);
+            store8(d + n - 8, tail);
+        } else if (n >= 4 && n < 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, s, 8);
+            std::memcpy(&tail, s + n - 4, 8);
+            std::memcpy(d, &head, 8);
+            std::memcpy(d + n - 4, &tail, 8);
+        } else if (n < 4) {
+            for (int i = 0; i < n; ++i) d[i] = s[i];
+        } else {
+            std::memcpy(d, s, size_t(n) * sizeof *d);
+        }
         return;
     }
     int i = 0;

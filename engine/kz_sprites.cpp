@@ -61,7 +61,7 @@ void KZ_InitSprites() {
 
 void KZ_ShowSprite(int16_t n) {
     kz_cursprite = n;
-    KZ_UpdateSpriteAnim(n);
+    if (kz_sprites[n]->animon) KZ_UpdateSpriteAnim(n);  // most sprites stand still
     const KZ_Sprite& s = *kz_sprites[n];
     kz_curwindow = s.window;
 
