@@ -7,7 +7,7 @@
 //
 //   bench_frame                 interleaved repetitions, then the ratios
 //   bench_frame --check         only the pixel comparison
-//   bench_frame --count         each part once, for scripts/callgrind-frame.sh
+//   bench_frame --count[=PART]  each part (or one) once, for scripts/callgrind-frame.sh
 //   bench_frame --frame=FILE    write the engine's whole frame (raw RGB565)
 //
 // Before anything runs, both sides draw every part from the same picture and
@@ -459,10 +459,14 @@ int main(int argc, char** argv) {
     build_scene();
     std::vector<char*> args(argv, argv + argc);
     bool count = false, check = false;
+    std::string only;  // --count=PART: that part alone
     for (size_t i = 1; i < args.size();) {
         const std::string a = args[i];
-        if (a == "--count" || a == "--check" || a.rfind("--frame=", 0) == 0) {
-            count = count || a == "--count";
+        if (a.rfind("--count", 0) == 0 || a == "--check" || a.rfind("--frame=", 0) == 0) {
+            if (a.rfind("--count", 0) == 0) {
+                count = true;
+                only = a.size() > 8 ? a.substr(8) : "";
+            }
             check = check || a == "--check";
             if (a.rfind("--frame=", 0) == 0) {
                 check_pixels();
@@ -479,7 +483,7 @@ int main(int argc, char** argv) {
     if (count) {
         // Two runs to settle, then the counted one.
         for (int p = 0; p < NPARTS; ++p)
-            for (int sdl = 0; sdl < 2; ++sdl) {
+            for (int sdl = 0; sdl < 2 && (only.empty() || only == kPartName[p]); ++sdl) {
                 ForPart setting(Part(p), sdl);
                 run(Part(p), sdl);
                 run(Part(p), sdl);

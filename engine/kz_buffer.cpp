@@ -5,6 +5,7 @@
 // time through small vector helpers (compiler vector extensions, so the same
 // code builds for any target); only spans shorter than eight pixels, and
 // opacities outside 0..32, go pixel by pixel through kz_blend itself.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -184,25 +185,29 @@ void row16_keyed(uint16_t* __restrict d, const uint16_t* s, int n, uint16_t key,
 }
 
 // 16-bit, every pixel drawn: a block copy, or one weight for the whole span.
-void row16_plain(uint16_t* __restrict d, const uint16_t* s, int n, int alpha) {
+// Short runs (a sprite's usual ones) in two overlapping pieces, without the
+// call and the size dispatch of a library copy.
+inline void copy16(uint16_t* __restrict d, const uint16_t* s, int n) {
+    if (n > 16) {
+        std::memcpy(d, s, size_t(n) * sizeof *d);
+    } else if (n >= 8) {
+        const u16x8 head = load8(s), tail = load8(s + n - 8);
+        store8(d, head);
+        store8(d + n - 8, tail);
+    } else if (n >= 4) {
+        uint64_t head, tail;
+        std::memcpy(&head, s, 8);
+        std::memcpy(&tail, s + n - 4, 8);
+        std::memcpy(d, &head, 8);
+        std::memcpy(d + n - 4, &tail, 8);
+    } else {
+        for (int i = 0; i < n; ++i) d[i] = s[i];
+    }
+}
+
+inline void row16_plain(uint16_t* __restrict d, const uint16_t* s, int n, int alpha) {
     if (alpha == 32) {
-        // Short runs (a sprite's usual ones) in two overlapping pieces, without
-        // the call and the size dispatch of a library copy.
-        if (n >= 8 && n <= 16) {
-            const u16x8 head = load8(s), tail = load8(s + n - 8);
-            store8(d, head);
-            store8(d + n - 8, tail);
-        } else if (n >= 4 && n < 8) {
-            uint64_t head, tail;
-            std::memcpy(&head, s, 8);
-            std::memcpy(&tail, s + n - 4, 8);
-            std::memcpy(d, &head, 8);
-            std::memcpy(d + n - 4, &tail, 8);
-        } else if (n < 4) {
-            for (int i = 0; i < n; ++i) d[i] = s[i];
-        } else {
-            std::memcpy(d, s, size_t(n) * sizeof *d);
-        }
+        copy16(d, s, n);
         return;
     }
     int i = 0;
@@ -262,27 +267,12 @@ struct Area {
     uint16_t* screen(int r, int c) const { return kz_buffer + (y + r) * SW + (x + c); }
 };
 
-Area clip(int x, int y, int w, int h) {
-    Area a{int16_t(x), int16_t(y), int16_t(w), int16_t(h), 0, 0, 0, 0};
-    KZ_AdjustCopyLimits(a.x, a.y, a.w, a.h);
-    a.left = kz_limits.left;
-    a.top = kz_limits.top;
-    a.right = kz_limits.right;
-    a.bottom = kz_limits.bottom;
-    return a;
-}
-
 // A limit far outside 16 bits belongs to an empty range; saturating keeps it
 // empty where plain truncation could turn it into a wide one.
 int16_t limit16(int v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
-// The source row drawn on image row r: with flipy the visible rows are read
-// bottom up.
-inline int source_row(const Area& a, int r, bool flipy) { return flipy ? a.top + a.bottom - 1 - r : r; }
-
-}  // namespace
-
-void KZ_AdjustCopyLimits(int x, int y, int w, int h) {
+// Inline in the blitters: it is their fixed cost per call.
+inline void adjust_limits(int x, int y, int w, int h) {
     x = int16_t(x);
     y = int16_t(y);
     w = int16_t(w);
@@ -299,11 +289,36 @@ void KZ_AdjustCopyLimits(int x, int y, int w, int h) {
         if (s.limitx2 + 1 < right) right = s.limitx2 + 1;
         if (s.limity2 + 1 < bottom) bottom = s.limity2 + 1;
     }
+    if (((left + 32768) | (top + 32768) | (right + 32768) | (bottom + 32768)) >> 16 == 0) {
+        kz_limits.left = int16_t(left);  // all four in range: the usual case
+        kz_limits.top = int16_t(top);
+        kz_limits.right = int16_t(right);
+        kz_limits.bottom = int16_t(bottom);
+        return;
+    }
     kz_limits.left = limit16(left);
     kz_limits.top = limit16(top);
     kz_limits.right = limit16(right);
     kz_limits.bottom = limit16(bottom);
 }
+
+inline Area clip(int x, int y, int w, int h) {
+    Area a{int16_t(x), int16_t(y), int16_t(w), int16_t(h), 0, 0, 0, 0};
+    adjust_limits(a.x, a.y, a.w, a.h);
+    a.left = kz_limits.left;
+    a.top = kz_limits.top;
+    a.right = kz_limits.right;
+    a.bottom = kz_limits.bottom;
+    return a;
+}
+
+// The source row drawn on image row r: with flipy the visible rows are read
+// bottom up.
+inline int source_row(const Area& a, int r, bool flipy) { return flipy ? a.top + a.bottom - 1 - r : r; }
+
+}  // namespace
+
+void KZ_AdjustCopyLimits(int x, int y, int w, int h) { adjust_limits(x, y, w, h); }
 
 // ---- direct blitters -----------------------------------------------------------
 
@@ -454,6 +469,8 @@ struct FrameIndex {
     const uint16_t* list;
     int w, h, cycle;
     std::vector<IndexedRow> rows;
+    uint32_t measured = 0;  // generation in which `readable` was found
+    size_t readable = 0;    // bytes of codes that may be read at once
 };
 
 std::vector<std::unique_ptr<FrameIndex>> indexed;
@@ -475,16 +492,24 @@ FrameIndex* frame_index(const uint8_t* rle, const uint16_t* list, int w, int h, 
     return indexed.back().get();
 }
 
-// Compares bytes `from` to `to` of a row's codes with the copy, reading only
-// what the row's own walk reads: `now + from` is a code of the row, so is
-// `now + i` while the bytes before it match, and at least `slack` bytes follow
-// any code (the frame's later rows and the four closing bytes).
-bool same_codes(const uint8_t* now, const std::vector<uint8_t>& was, size_t from, size_t to, int slack) {
-    const size_t n = to, step = slack >= 15 ? 16 : 4;
+// Compares bytes `from` to `to` of the codes of the row that begins at offset
+// `start` with the copy. The codes are one block, and the first `readable`
+// bytes of it lie before the last code of some row of the frame: those are
+// compared at once. Beyond them only what the row's own walk reads is read:
+// byte `from` is a code of the row, so is byte i while the bytes before it
+// match, and at least four bytes follow any code (at the end, the four FF).
+bool same_codes(const uint8_t* rle, size_t start, const std::vector<uint8_t>& was, size_t from, size_t to,
+                size_t readable) {
+    const uint8_t* now = rle + start;
     size_t i = from;
-    for (; i + step <= n; i += step)
-        if (std::memcmp(now + i, was.data() + i, step) != 0) return false;
-    for (; i < n; ++i)
+    const size_t at_once = readable > start ? std::min(to, readable - start) : from;
+    if (at_once > i) {
+        if (std::memcmp(now + i, was.data() + i, at_once - i) != 0) return false;
+        i = at_once;
+    }
+    for (; i + 4 <= to; i += 4)
+        if (std::memcmp(now + i, was.data() + i, 4) != 0) return false;
+    for (; i < to; ++i)
         if (now[i] != was[i]) return false;
     return true;
 }
@@ -502,12 +527,12 @@ void index_row(IndexedRow& row, const uint8_t* code, uint16_t start, int w) {
     row.start = start;
 }
 
-// Where the walk of row r stands once it reaches `left`, through the frame's
-// index when there is one.
+// Brings row r's index up to this generation as far as mark m: a mark depends
+// only on the codes before it, and those are compared, once per generation, as
+// far as the marks used reach.
 template <int Cycle>
-inline Seek seek_row(const uint8_t* rle, const uint16_t* list, int r, int left, FrameIndex* index) {
+__attribute__((noinline)) void check_row(const uint8_t* rle, const uint16_t* list, int r, size_t m, FrameIndex* index) {
     const uint8_t* code = rle + list[r];
-    if (!index) return seek_on<Cycle>(row_start(code), left);
     IndexedRow& row = index->rows[size_t(r)];
     if (row.checked != generation) {
         row.checked = generation;
@@ -517,26 +542,49 @@ inline Seek seek_row(const uint8_t* rle, const uint16_t* list, int r, int left, 
             row.verified = uint32_t(row.codes.size());
         }
     }
-    // A mark depends only on the codes before it: those are compared, once per
-    // generation, as far as the marks used reach.
-    const size_t m = size_t(left / kMarkStride);
     if (row.marks[m].offset > row.verified) {
-        if (same_codes(code, row.codes, row.verified, row.marks[m].offset, index->h - 1 - r + 4)) {
+        if (same_codes(rle, list[r], row.codes, row.verified, row.marks[m].offset, index->readable)) {
             row.verified = row.marks[m].offset;
         } else {
             index_row<Cycle>(row, code, list[r], index->w);
             row.verified = uint32_t(row.codes.size());
         }
     }
-    return seek_on<Cycle>({code + row.marks[m].offset, row.marks[m].pos, row.marks[m].kind}, left);
+}
+
+// The walk of row r at its mark at or before `left`.
+template <int Cycle>
+inline Seek marked(const uint8_t* rle, const uint16_t* list, int r, int left, FrameIndex* index) {
+    const IndexedRow& row = index->rows[size_t(r)];
+    const size_t m = size_t(left / kMarkStride);
+    if (row.checked != generation || row.marks[m].offset > row.verified) check_row<Cycle>(rle, list, r, m, index);
+    const Mark& k = row.marks[m];
+    return {rle + list[r] + k.offset, k.pos, k.kind};
+}
+
+// Where the walk of row r stands once it reaches `left`, through the frame's
+// index when there is one.
+template <int Cycle>
+inline Seek seek_row(const uint8_t* rle, const uint16_t* list, int r, int left, FrameIndex* index) {
+    const Seek from = index ? marked<Cycle>(rle, list, r, left, index) : row_start(rle + list[r]);
+    return seek_on<Cycle>(from, left);
 }
 
 // The index for a draw whose rows start at `left`, or null when walking from
 // the row start is as cheap.
-FrameIndex* index_for(const uint8_t* rle, const uint16_t* list, const Area& a, int cycle) {
-    if (a.left < kIndexFrom) return nullptr;
+__attribute__((noinline)) FrameIndex* find_index(const uint8_t* rle, const uint16_t* list, const Area& a, int cycle) {
     if (!composing) ++generation;
-    return frame_index(rle, list, a.w, a.h, cycle);
+    FrameIndex* f = frame_index(rle, list, a.w, a.h, cycle);
+    if (f->measured != generation) {
+        // The furthest row start is a code; four more bytes follow it.
+        f->readable = size_t(*std::max_element(list, list + a.h)) + 5;
+        f->measured = generation;
+    }
+    return f;
+}
+
+inline FrameIndex* index_for(const uint8_t* rle, const uint16_t* list, const Area& a, int cycle) {
+    return a.left < kIndexFrom ? nullptr : find_index(rle, list, a, cycle);
 }
 
 // Walks one row's codes between left and right and calls draw(column, count)
@@ -575,16 +623,44 @@ void kz_rleforget(const uint8_t* rle) {
     std::erase_if(indexed, [rle](const std::unique_ptr<FrameIndex>& f) { return !rle || f->rle == rle; });
 }
 
+namespace {
+
+// Every visible run of a skip/run frame: run(frame-buffer pixel, pixel offset
+// of the run in the frame, count).
+template <typename Run>
+inline void each_run(const Area& a, const uint8_t* rle, const uint16_t* rlelist, Run run) {
+    auto rows = [&](auto seek) {
+        for (int r = a.top; r < a.bottom; ++r) {
+            uint16_t* screen = a.screen(r, a.left);
+            const ptrdiff_t row = ptrdiff_t(r) * a.w;
+            const Seek at = seek(r);
+            // Unclipped on the left (the usual case) there is nothing to skip.
+            walk_runs(a.left > 0 ? seek_on<2>(at, a.left) : at, a.left, a.right,
+                      [&](int c, int n) { run(screen + (c - a.left), row + c, n); });
+        }
+    };
+    if (FrameIndex* index = index_for(rle, rlelist, a, 2))
+        rows([&](int r) { return marked<2>(rle, rlelist, r, a.left, index); });
+    else
+        rows([&](int r) { return row_start(rle + rlelist[r]); });
+}
+
+}  // namespace
+
 void KZ_Copy8bitRLE(const uint8_t* pixels, const uint16_t* palette, const uint8_t* rle, const uint16_t* rlelist,
                     int w, int h, int x, int y, int alpha) {
     Area a = clip(x, y, w, h);
     if (a.empty()) return;
-    FrameIndex* index = index_for(rle, rlelist, a, 2);
-    for (int r = a.top; r < a.bottom; ++r) {
-        const uint8_t* row = pixels + ptrdiff_t(r) * a.w;
-        uint16_t* screen = a.screen(r, a.left);
-        walk_runs(seek_row<2>(rle, rlelist, r, a.left, index), a.left, a.right,
-                  [&](int c, int n) { row8_plain(screen + (c - a.left), row + c, n, palette, alpha); });
+    if (alpha == 32) {
+        // A sprite's runs are mostly short: those are copied here, without a call.
+        each_run(a, rle, rlelist, [&](uint16_t* d, ptrdiff_t at, int n) {
+            const uint8_t* s = pixels + at;
+            if (n >= 8) return row8_plain(d, s, n, palette, 32);
+            for (int i = 0; i < n; ++i) d[i] = palette[s[i]];
+        });
+    } else {
+        each_run(a, rle, rlelist,
+                 [&](uint16_t* d, ptrdiff_t at, int n) { row8_plain(d, pixels + at, n, palette, alpha); });
     }
 }
 
@@ -592,13 +668,10 @@ void KZ_Copy16bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t*
                      int y, int alpha) {
     Area a = clip(x, y, w, h);
     if (a.empty()) return;
-    FrameIndex* index = index_for(rle, rlelist, a, 2);
-    for (int r = a.top; r < a.bottom; ++r) {
-        const uint16_t* row = pixels + ptrdiff_t(r) * a.w;
-        uint16_t* screen = a.screen(r, a.left);
-        walk_runs(seek_row<2>(rle, rlelist, r, a.left, index), a.left, a.right,
-                  [&](int c, int n) { row16_plain(screen + (c - a.left), row + c, n, alpha); });
-    }
+    if (alpha == 32)
+        each_run(a, rle, rlelist, [&](uint16_t* d, ptrdiff_t at, int n) { copy16(d, pixels + at, n); });
+    else
+        each_run(a, rle, rlelist, [&](uint16_t* d, ptrdiff_t at, int n) { row16_plain(d, pixels + at, n, alpha); });
 }
 
 // Depth 3: skip, blend run, solid run, repeated; any count may be 0. Blend runs

@@ -61,8 +61,8 @@ void KZ_InitSprites() {
 
 void KZ_ShowSprite(int16_t n) {
     kz_cursprite = n;
-    if (kz_sprites[n]->animon) KZ_UpdateSpriteAnim(n);  // most sprites stand still
     const KZ_Sprite& s = *kz_sprites[n];
+    if (s.animon) KZ_UpdateSpriteAnim(n);  // most sprites stand still
     kz_curwindow = s.window;
 
     const int left = s.x - (s.w >> 1);
