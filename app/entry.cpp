@@ -1,7 +1,7 @@
 // The process entry: reads the desktop options, chooses the display and runs
 // the program through WinMain. Options live in one table; a program adds its
 // own through ProgramOptions.
-#include "app/entry.h"
+#include "kz_main.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The game's program: the shared process entry, with the game's own option.
-#include "app/entry.h"
+#include "kz_main.h"
 #include "game.h"
 
 namespace {

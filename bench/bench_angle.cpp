@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/ZAriz.h"
+#include "ZAriz.h"
 
 namespace {
 

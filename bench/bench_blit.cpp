@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ZAriz.h"
+#include "ZAriz.h"
 #include "rle_codes.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game.h"
+#include "game_hooks.h"
 #include "support/harness.h"
 
 namespace {

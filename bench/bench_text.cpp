@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ZAriz.h"
+#include "ZAriz.h"
 
 namespace {
 

@@ -1,14 +1,16 @@
 // ZAriz: a software 2D engine for a 240 x 320 RGB565 screen.
 //
-// Plain functions over global tables. Every record, global and function of the
-// engine is declared here, at global scope, under its own name. Records keep
-// their fields in the documented order and widths.
+// The one header a game includes: plain functions over global tables, every
+// record, global and function a game uses, at global scope under its own name.
+// Records keep their fields in the documented order and widths. The device-OS
+// types it needs are in kz_types.h; the OS calls, the window procedure and the
+// test hooks are not a game's business (kz_internal.h, platform/).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/wince.h"
+#include "kz_types.h"
 
 // ---------------------------------------------------------------------------
 // Screen and frame buffer
@@ -63,26 +65,35 @@ inline uint16_t kz_blend(uint16_t s, uint16_t d, uint32_t a) {
     return uint16_t(R | (R >> 16));
 }
 
+// Sets clip window n (0..15) to the inclusive screen rectangle; keep it on the screen.
 void KZ_SetWindowLimits(int n, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Clips a frame at (x, y) of w x h to the current window (and sprite's source rectangle) into kz_limits.
 void KZ_AdjustCopyLimits(int x, int y, int w, int h);
 
 // Direct blitters
 void KZ_Copy8bitToScreen(const uint8_t* pixels, const uint16_t* palette, int w, int h, int x, int y,
                          int alpha, int8_t flipx, int8_t flipy);
+// Draws an 8-bit frame with no transparent index (index 0 drawn too), at opacity alpha.
 void KZ_Copy8bitFastCopy(const uint8_t* pixels, const uint16_t* palette, int w, int h, int x, int y,
                          int alpha);
+// Draws an RGB565 frame, kz_transpcolor transparent, at opacity alpha, mirrored as asked.
 void KZ_Copy16bitToScreen(const uint16_t* pixels, int w, int h, int x, int y, int alpha, int8_t flipx,
                           int8_t flipy);
+// Draws an RGB565 frame with no transparent colour at opacity alpha.
 void KZ_Copy16bitFastCopy(const uint16_t* pixels, int w, int h, int x, int y, int alpha);
+// Draws an RGB565 frame weighted by the alpha plane at alphalayer, at opacity alpha.
 void KZ_Copy24bitToScreen(const uint16_t* pixels, int w, int h, int x, int y, int alpha);
+// As KZ_Copy24bitToScreen, mirrored as asked.
 void KZ_Copy24bitToScreenFlip(const uint16_t* pixels, int w, int h, int x, int y, int alpha, int8_t flipx,
                               int8_t flipy);
 
 // Run-length blitters
 void KZ_Copy8bitRLE(const uint8_t* pixels, const uint16_t* palette, const uint8_t* rle, const uint16_t* rlelist,
                     int w, int h, int x, int y, int alpha);
+// Draws an RGB565 frame's opaque runs from its run-length data at opacity alpha (1..32).
 void KZ_Copy16bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t* rlelist, int w, int h, int x,
                      int y, int alpha);
+// Draws an RGB565-plus-alpha frame's runs (alpha plane at alphalayer) at opacity alpha.
 void KZ_Copy24bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t* rlelist, int w, int h, int x,
                      int y, int alpha);
 
@@ -100,6 +111,7 @@ void kz_blendspan(uint16_t* dest, uint16_t color, int n, int alpha);
 
 // Letter blitters
 void KZ_CopyPlainLetter(const uint16_t* mask, uint16_t color, int w, int h, int x, int y, int alpha);
+// Draws a picture-font glyph (colours, then its mask); the second argument is not read.
 void KZ_CopyLetter(const uint16_t* glyph, int ignored, int w, int h, int x, int y, int alpha);
 
 // ---------------------------------------------------------------------------
@@ -109,15 +121,25 @@ void KZ_CopyLetter(const uint16_t* glyph, int ignored, int w, int h, int x, int 
 using KZ_RotBlitter = void (*)(const void* pixels, const uint16_t* palette, int w, int h, int x, int y,
                                int alpha, int angle, int zoom);
 
+// Sets kz_limits for a frame at (x, y) turned by angle (512 a turn) and zoomed (1024 = 1:1).
 void KZ_RotoZoomLimits(int x, int y, int w, int h, int angle, int zoom);
+// Rotozoom blitters, one per depth and kind, called through KZ_CopyRot: an 8-bit frame, index 0 transparent.
 void KZ_8bitRot(const void*, const uint16_t*, int, int, int, int, int, int, int);
+// An 8-bit frame drawn whole, index 0 included.
 void KZ_8bitRotFull(const void*, const uint16_t*, int, int, int, int, int, int, int);
+// An 8-bit frame at partial opacity, index 0 transparent.
 void KZ_8bitRotAlpha(const void*, const uint16_t*, int, int, int, int, int, int, int);
+// An 8-bit frame at partial opacity, index 0 included.
 void KZ_8bitRotAlphaFull(const void*, const uint16_t*, int, int, int, int, int, int, int);
+// An RGB565 frame, kz_transpcolor transparent.
 void KZ_16bitRot(const void*, const uint16_t*, int, int, int, int, int, int, int);
+// An RGB565 frame drawn whole.
 void KZ_16bitRotFull(const void*, const uint16_t*, int, int, int, int, int, int, int);
+// An RGB565 frame at partial opacity, kz_transpcolor transparent.
 void KZ_16bitRotAlpha(const void*, const uint16_t*, int, int, int, int, int, int, int);
+// An RGB565 frame at partial opacity, drawn whole.
 void KZ_16bitRotAlphaFull(const void*, const uint16_t*, int, int, int, int, int, int, int);
+// An RGB565 frame weighted by its alpha plane (alphalayer).
 void KZ_24bitRot(const void*, const uint16_t*, int, int, int, int, int, int, int);
 extern const KZ_RotBlitter KZ_CopyRot[12];
 
@@ -162,14 +184,21 @@ extern KZ_Sprite* kz_sprites[KZ_MAXSPRITES];
 extern int32_t kz_minsprite;
 extern int32_t kz_maxsprite;
 
+// Creates (or resets) sprite n (0..4095) on image, frames of w x h, centred at (x, y).
 void KZ_CreateSprite(int n, const KZ_Image* image, uint16_t w, uint16_t h, int16_t x, int16_t y);
+// Draws only frame columns x1..x2 and rows y1..y2 of sprite n (inclusive).
 void KZ_SetSpriteLimits(int n, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Gives sprite n another image, keeping its place and settings.
 void KZ_SetSpriteImage(int n, const KZ_Image* image);
+// Frees every sprite record and empties the table (KZ_Init calls it).
 void KZ_InitSprites();
+// Draws sprite n now, whatever its state; the compositor calls it for active sprites.
 void KZ_ShowSprite(int16_t n);
 
+// Plays frames first..last of sprite n at speed frames a second, ping-pong if asked, loops times (0: forever).
 void KZ_StartSpriteAnimEx(int16_t n, int16_t first, int16_t last, uint16_t speed, uint8_t pingpong,
                           int16_t loops);
+// Advances sprite n's animation by one displayed frame (the compositor does this each frame).
 void KZ_UpdateSpriteAnim(int16_t n);
 
 // ---------------------------------------------------------------------------
@@ -190,22 +219,29 @@ extern int16_t prio_nextsprite[KZ_MAXSPRITES];
 extern int8_t prio_nbg[1024];
 extern int8_t prio_nextbg[16];
 
+// Starts the engine: stylus, sprite table, random seed, fade and window 0. Call it first in game::main.
 void KZ_Init();
 
 // The random numbers the game draws: one arithmetic on every platform, so that
 // a seed gives the same game everywhere (the C library's rand() differs from
 // one runtime to the next). KZ_Init seeds it.
 extern uint32_t kz_randstate;
+// Seeds kz_rand (KZ_Init seeds it from the time, or from --seed).
 void kz_srand(uint32_t seed);
-int kz_rand();  // 0..32767
+// The next number, 0..32767.
+int kz_rand();
+
+// Composes one frame into kz_buffer: background colour, layers and sprites by priority, the fade.
 void kz_whenrefresh();
-void kz_dotransp();
+// Sets the rectangle the fade covers (inclusive, on the screen).
 void KZ_SetFadeLimits(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Fades the picture in from kz_fade.color, step levels (of 32) a frame; returns when done.
 void KZ_FadeIn(uint8_t step);
+// Fades the picture out to kz_fade.color, step levels (of 32) a frame; returns when done.
 void KZ_FadeOut(uint8_t step);
 
 // ---------------------------------------------------------------------------
-// Frame loop, window, start-up and shut-down (kz_w32main, kz_w32fullscreen)
+// Frame loop (kz_w32main)
 // ---------------------------------------------------------------------------
 
 extern int32_t kz_FPS;
@@ -218,34 +254,20 @@ extern uint32_t kz_fpscnt[64];
 extern uint8_t kz_fps_first;
 extern uint8_t kz_timeron[16];
 extern uint32_t KZ_Timer[16];
-extern HWND kz_hwnd;
-extern HINSTANCE kz_instance;
-extern HBITMAP hbitmap;
 extern char* KZ_Path;
 extern int16_t stylusx, stylusy;
 extern uint8_t stylusheld;
 
-void kz_getcurrentpath();
-void kz_clean();
+// Ends a frame: composes it, waits for its time, shows it and reads the input. Call once per frame.
 void KZ_Refresh();
+// Sets the frames per second KZ_Refresh keeps to (40 at start).
 void KZ_SetFrameRate(uint16_t rate);
-LRESULT MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-void drawBuffer(HWND window);
-
-extern HWND hWndTaskBar, hWndSipButton, hWndInputPanel;
-extern RECT rtDesktop, rtNewDesktop, rtTaskBar, rtSipButton, rtInputPanel;
-void InitFullScreen();
-void EnableFullScreen(HWND window);
-void DisableFullScreen(HWND window);
 
 // Thrown by KZ_Refresh, after its frame is done, once the window has been
 // closed from outside (the user closed it): WinMain catches it, leaves the
 // game and shuts the engine down, so closing the window ends the program.
+// A game lets it pass (a catch (...) in the game rethrows it).
 struct kz_windowclosed {};
-
-// Test hook: forget the frame loop's first-call state and its statics, so a
-// test can start the loop again from the beginning.
-void kz_resetframeloop();
 
 // ---------------------------------------------------------------------------
 // Background layers (kz_bg)
@@ -270,18 +292,30 @@ struct KZ_Bg {
 };
 
 extern KZ_Bg kz_bg[16];
+// Called with each layer's number right after it is drawn, when set.
 extern void (*kz_dovecto)(uint8_t layer);
 
+// Makes layer a bitmap or tile map over caller-owned data, from a six-value description.
 void KZ_BgLoadEx(uint8_t layer, const int32_t* description, void* data, uint32_t* map, uint16_t* palette);
+// Makes layer a new w x h RGB565 bitmap it owns, cleared to kz_bgcolor unless full.
 void KZ_BgLoadBitmap(uint8_t layer, int16_t w, int16_t h, uint8_t full);
+// Makes layer an RGB565 bitmap on pixels it takes over (malloc), with an alpha plane after them if asked.
 void KZ_BgLoadBitmapEx(uint8_t layer, uint16_t* pixels, int16_t w, int16_t h, uint8_t full, uint8_t alphaplane);
+// Makes layer a new w x h 8-bit bitmap with a palette of 256, both owned by the layer.
 void KZ_BgLoad8bitBitmap(uint8_t layer, int16_t w, int16_t h, uint8_t full);
+// Copies width x height RGB565 values into the layer's pixels.
 void KZ_BgCopyBitmap(uint8_t layer, const uint16_t* source);
+// Puts the layer's top-left corner at screen (x, y).
 void KZ_BgScrollXY(uint8_t layer, int32_t x, int32_t y);
+// Blends color into pixel (x, y) of an RGB565 layer with weight alpha (0..32).
 void KZ_BgSetPixelAlpha(uint8_t layer, int16_t x, int16_t y, uint16_t color, int alpha);
+// Frees what the layer owns and makes it free.
 void KZ_BgDelete(uint8_t layer);
+// Deletes all 16 layers.
 void KZ_ResetBg();
+// Draws one layer now; the compositor calls it for active layers.
 void KZ_ShowBg(uint8_t layer);
+// Draws a tile-map layer (KZ_ShowBg calls it).
 void KZ_ShowTileBg(uint8_t layer);
 
 // ---------------------------------------------------------------------------
@@ -345,19 +379,29 @@ extern const uint32_t kz_text0_LetterStart[256], kz_text1_LetterStart[256], kz_t
 extern const uint8_t kz_text0_LetterWidth[256], kz_text1_LetterWidth[256], kz_text2_LetterWidth[256],
     kz_text3_LetterWidth[256], kz_text4_LetterWidth[256];
 
+// Makes layer a text layer with 256 text slots, and the current one for KZ_ClearText.
 void KZ_LoadTextBg(uint8_t layer);
+// Lays out text in slot of a text layer, word-wrapped into the box; returns the letters kept.
 int16_t KZ_CreateTextEx(uint8_t layer, uint8_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                         const char* text, uint16_t color, uint8_t font, uint8_t alpha, int8_t spacing,
                         int8_t linespacing, int8_t align, int32_t limit);
+// Lays out text into KZ_LetterPos (KZ_CreateTextEx calls it).
 void KZ_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* text, uint8_t font,
                     uint8_t alpha, int8_t spacing, int8_t linespacing, int8_t align, int32_t limit);
+// Aligns (or justifies) the last line of KZ_LetterPos (KZ_DoLetterPos calls it).
 void KZ_DoAlign(int first, int16_t end, int16_t x2, uint8_t justify, int8_t align);
+// Empties a slot of the current text layer.
 void KZ_ClearText(uint8_t slot);
+// Empties every slot of a text layer.
 void KZ_ResetTextBg(uint8_t layer);
+// Draws a text layer's letters (KZ_ShowBg calls it).
 void KZ_ShowTextBg(uint8_t layer);
 
+// Unpacks built-in font 0..4 into kz_fonts (done on its first use).
 void kz_textdecompress(uint8_t font);
+// Makes font 5..15 from a GIF sheet in memory.
 void KZ_SetTextFontGif(uint8_t font, const uint8_t* gif, size_t size);
+// Releases every font.
 void kz_cleanfonts();
 // Releases one font (what it owns by its kind) and empties its number.
 void kz_releasefont(uint8_t font);
@@ -389,8 +433,11 @@ extern const uint8_t kz_debug_Tiles[3219];
 extern const uint16_t kz_debug_Pal[2];
 extern const int32_t kz_debug_Info[6];
 
+// Makes layer the debug overlay, with the built-in debug font.
 void KZ_InitDebug(uint8_t layer);
+// Makes layer the debug overlay with the given debug font.
 void KZ_InitCustomDebug(uint8_t layer, const KZ_DebugFont* font);
+// Prints printf-style at cell (x, y) of the overlay; %cN takes colour N (0..9) for this call.
 void KZ_DebugText(uint16_t x, uint16_t y, const char* format, ...);
 
 // ---------------------------------------------------------------------------
@@ -436,10 +483,15 @@ constexpr int32_t KZ_GIF_ENOMEM = 6;    // an allocation failed
 // rectangles are clipped to the logical screen and to the stride.
 int32_t DecodeGif(const uint8_t* gif, size_t size, void* pixels, uint16_t* palette, uint8_t depth,
                   int16_t stride);
+// Converts count palette indices to RGB565 through kz_gif_pal.
 void CopyLine2(uint16_t* destination, const uint8_t* source, int count);
+// Makes an 8-bit image record from a GIF in memory, for KZ_CreateSprite; null when it cannot.
 KZ_Image* KZ_GifToSprite(const uint8_t* gif, size_t size);
+// Makes layer an 8-bit bitmap holding the GIF in memory.
 void KZ_BgLoadGif(uint8_t layer, const uint8_t* gif, size_t size);
+// Makes layer an RGB565 bitmap holding the GIF in memory.
 void KZ_BgLoadGif16bit(uint8_t layer, const uint8_t* gif, size_t size);
+// Frees every image record KZ_GifToSprite made.
 void kz_cleanspritealloc();
 
 // ---------------------------------------------------------------------------
@@ -480,10 +532,15 @@ extern KZ_PadState Pad;
 extern KZ_Keys PadInfo;
 extern KZ_Drag KZ_MovedSprite;
 
+// Puts the stylus record at the screen centre, not held (KZ_Init calls it).
 void KZ_InitStylus();
+// Turns the raw stylus and keys into this frame's Stylus and Pad (KZ_Refresh calls it).
 void KZ_UpdateInput();
+// 1 when the stylus point lies in active sprite n's box.
 int KZ_SpriteTouched(int n);
+// Non-zero when the stylus point lies on an opaque pixel of sprite n.
 int KZ_SpriteTouchedPix(int n);
+// Drags sprite n with the stylus (to it, or by its motion); 1 while grabbed. Call every frame.
 int KZ_MoveSpriteEx(int n, uint8_t absolute, uint8_t pixelexact);
 
 // ---------------------------------------------------------------------------
@@ -492,7 +549,9 @@ int KZ_MoveSpriteEx(int n, uint8_t absolute, uint8_t pixelexact);
 
 extern const int16_t KZ_SIN[512];
 
+// One refinement step of the direction from (x1, y1) to (x2, y2): angle moved by step (512 a turn).
 int KZ_AdjustAngle(uint16_t angle, uint16_t step, int x1, int y1, int x2, int y2);
+// The direction from (x1, y1) to (x2, y2), 0..511: 0 right, 128 up, 256 left, 384 down.
 int KZ_GetAngle(int x1, int y1, int x2, int y2);
 
 // ---------------------------------------------------------------------------
@@ -517,6 +576,3 @@ int main();
 
 // Starts the engine, runs the game's game::main, shuts the engine down; returns 0.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR cmdline, int show);
-// WinMain's work with the game given: what a program that names its game
-// otherwise calls.
-int kz_run(HINSTANCE instance, int (*gamemain)());

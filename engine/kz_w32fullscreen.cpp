@@ -1,6 +1,6 @@
 // Full screen: the device's task bar, input panel and its button are moved out
 // of the way while the program runs, and put back when it ends.
-#include "ZAriz.h"
+#include "kz_internal.h"
 
 HWND hWndTaskBar = nullptr, hWndSipButton = nullptr, hWndInputPanel = nullptr;
 RECT rtDesktop, rtNewDesktop, rtTaskBar, rtSipButton, rtInputPanel;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ZAriz.h"
+#include "kz_internal.h"
 
 int32_t kz_FPS = 40;
 int32_t kz_destFPS = 40;

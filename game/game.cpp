@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "game.h"
+#include "game_hooks.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/ZAriz.h"
+#include "ZAriz.h"
 
 namespace game {
 
@@ -115,10 +115,5 @@ extern bool demo;
 // One frame of the pilot: writes the raw stylus state the way the window
 // procedure does. `title`: the title screen waits for a press.
 void pilot(bool title);
-
-// Called before every refresh of the game's loops (after the pilot) when set:
-// lets tests and tools look at the game frame by frame. `title`: the title
-// screen is showing.
-extern void (*observer)(bool title);
 
 }  // namespace game

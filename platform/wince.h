@@ -3,57 +3,18 @@
 // with a non-blocking peek, painting a 16-bit bitmap, a millisecond tick, the
 // work area and the task bar / input panel windows of a simulated 240 x 320
 // device desktop, and the program's path. Behind them sits one display
-// (platform/display.h): an SDL2 window or a headless one.
+// (platform/display.h): an SDL2 window or a headless one. The types are in
+// kz_types.h; this header is for the platform, the engine's sources and tests.
 #pragma once
 
 #include <cstdint>
 
-using BOOL = int;
-using BYTE = uint8_t;
-using WORD = uint16_t;
-using DWORD = uint32_t;
-using UINT = unsigned int;
-using LONG = int32_t;
-using WCHAR = wchar_t;
-using LPWSTR = WCHAR*;
-using LPCWSTR = const WCHAR*;
-using LPSTR = char*;
-using LPCSTR = const char*;
-using WPARAM = uintptr_t;
-using LPARAM = intptr_t;
-using LRESULT = intptr_t;
-using ATOM = uint16_t;
-
-struct KZ_PWindow;
-struct KZ_PObject;
-struct KZ_PInstance;
-using HWND = KZ_PWindow*;
-using HINSTANCE = KZ_PInstance*;
-using HGDIOBJ = KZ_PObject*;
-using HBITMAP = KZ_PObject*;
-using HDC = KZ_PObject*;
-using HICON = KZ_PObject*;
-using HCURSOR = KZ_PObject*;
-using HBRUSH = KZ_PObject*;
-using HMENU = KZ_PObject*;
-
-// The device's screen, in pixels.
-constexpr int KZ_SCREEN_W = 240;
-constexpr int KZ_SCREEN_H = 320;
+#include "kz_types.h"
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-
-struct RECT {
-    LONG left, top, right, bottom;
-};
-using LPRECT = RECT*;
-
-struct POINT {
-    LONG x, y;
-};
 
 struct MSG {
     HWND hwnd;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/ZAriz.h"
+#include "ZAriz.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/ZAriz.h"
+#include "ZAriz.h"
 #include "platform/display.h"
 #include "support/harness.h"
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ZAriz.h"
+#include "kz_internal.h"
 #include "platform/display.h"
 
 // Puts the engine's globals back to their start values (the program's state

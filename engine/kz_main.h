@@ -1,4 +1,5 @@
-// The process entry shared by the game and the examples (library ZAriz::main):
+// The process entry shared by the game and the examples (library ZAriz::main,
+// whose main() a program links instead of writing its own):
 // main() reads the desktop options, opens the display, runs WinMain and writes
 // the screenshot. A program adds options of its own with a ProgramOptions
 // object at namespace scope in one of its sources.
