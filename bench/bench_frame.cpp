@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ZAriz.h"
+#include "kz_internal.h"
 #include "rle_codes.h"
 
 #ifdef ZARIZ_HAVE_SDL2GFX
