@@ -21,8 +21,8 @@ namespace {
 struct Settings {
     SdlOptions sdl;
     bool headless = false;
-    long frames = 0;
-    long seed = -1;
+    long long frames = 0;
+    long long seed = -1;
     const char* screenshot = nullptr;
     bool hash = false;
     bool help = false;
@@ -34,7 +34,7 @@ std::vector<Option>& program_options() {
     return options;
 }
 
-std::string number(const char* text, long low, long high, long& out, const char* complaint) {
+std::string number(const char* text, long long low, long long high, long long& out, const char* complaint) {
     return parse_number(text, low, high, out) ? std::string() : complaint;
 }
 
@@ -43,7 +43,7 @@ std::vector<Option> table() {
     std::vector<Option> options = {
         {"--scale", "N", "window scale (integer 1..16; default: the largest that fits)",
          [&s](const char* v) {
-             long n = 0;
+             long long n = 0;
              std::string e = number(v, 1, 16, n, "--scale needs a whole number from 1 to 16");
              s.sdl.scale = int(n);
              return e;
@@ -62,7 +62,7 @@ std::vector<Option> table() {
          [&s](const char* v) { return number(v, 1, INT_MAX, s.frames, "--frames needs a whole number of at least 1"); }},
         {"--seed", "N", "seed the random numbers with N instead of the time",
          [&s](const char* v) {
-             return number(v, 0, long(UINT_MAX), s.seed, "--seed needs a whole number from 0 to 4294967295");
+             return number(v, 0, UINT_MAX, s.seed, "--seed needs a whole number from 0 to 4294967295");
          }},
         {"--screenshot", "FILE", "write the last shown picture as PNG (.png) or BMP when the program ends",
          [&s](const char* v) {
@@ -119,11 +119,11 @@ ProgramOptions::ProgramOptions(std::initializer_list<Option> options) {
     program_options().insert(program_options().end(), options.begin(), options.end());
 }
 
-bool parse_number(const char* text, long low, long high, long& value) {
+bool parse_number(const char* text, long long low, long long high, long long& value) {
     if (!text || !*text) return false;
     char* end = nullptr;
     errno = 0;
-    long v = strtol(text, &end, 10);
+    long long v = strtoll(text, &end, 10);
     if (errno || *end || v < low || v > high) return false;
     value = v;
     return true;

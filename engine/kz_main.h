@@ -25,7 +25,8 @@ struct ProgramOptions {
     ProgramOptions(std::initializer_list<Option> options);
 };
 
-// A whole number from `low` to `high` written in full; false otherwise.
-bool parse_number(const char* text, long low, long high, long& value);
+// A whole number from `low` to `high` written in full; false otherwise. (long
+// long: a long has 32 bits on some targets, too few for a seed.)
+bool parse_number(const char* text, long long low, long long high, long long& value);
 
 }  // namespace zp

@@ -164,6 +164,7 @@ void KZ_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* 
     const int h = f->height;
     const auto* s = reinterpret_cast<const uint8_t*>(text);
     auto advance = [&](uint8_t c) { return uint8_t(spacing + widths[c]); };
+    constexpr uint8_t SPACE = ' ';
 
     KZ_LetterArea& area = KZ_LetterPos;
     area.count = 0;
@@ -185,7 +186,7 @@ void KZ_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* 
         uint8_t c = s[i];
         if (c == '\n') {
             if (!add(c, penx, liney)) break;
-            if (i > 0 && s[i - 1] == ' ') penx = int16_t(penx - widths[' ']);
+            if (i > 0 && s[i - 1] == ' ') penx = int16_t(penx - widths[SPACE]);
         } else if (c == ' ' || penx + advance(c) <= x2) {
             if (!add(c, penx, liney)) break;
             penx = int16_t(penx + advance(c));
@@ -203,7 +204,7 @@ void KZ_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* 
                     i--;
                 }
                 c = s[i];
-                penx = int16_t(penx - 1 - widths[' ']);
+                penx = int16_t(penx - 1 - widths[SPACE]);
             } else if (area.count == first) {
                 // Nothing fits on an empty line: the letter stands out of the box.
                 if (!add(c, penx, liney)) break;
@@ -229,7 +230,7 @@ void KZ_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* 
         i++;
     }
 
-    if (i > 0 && s[i - 1] == ' ') penx = int16_t(penx - widths[' ']);
+    if (i > 0 && s[i - 1] == ' ') penx = int16_t(penx - widths[SPACE]);
     KZ_DoAlign(first, penx, x2, liney + 2 * h > y2, align);
     area.letter[area.count].x = penx;
     area.letter[area.count].y = liney;

@@ -1,0 +1,226 @@
+// The page in Debian's chromium, driven through the browser's own input
+// (touch and mouse events as a device would send them, not calls into the
+// program). Run by ./web.sh --test; needs the page built into build-web/page
+// and the desktop program for the parity check.
+//   ZARIZ_PAGE      the built page (default build-web/page)
+//   ZARIZ_DESKTOP   the desktop program (default build/zariz)
+//   ZARIZ_SHOT      where to write the page's screenshot (default build-web/screenshot.png)
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { serve } from '../serve.mjs';
+
+const require = createRequire(process.env.ZARIZ_NODE_MODULES || `${process.cwd()}/build-web/npm/node_modules/`);
+const { chromium } = require('playwright-core');
+
+const W = 240, H = 320;
+const QUIT = [232, 8];  // the quit button, in picture pixels
+let browser, server, base;
+
+before(async () => {
+  ({ server, url: base } = await serve(process.env.ZARIZ_PAGE || 'build-web/page'));
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+           '--disable-sync', '--no-first-run'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const DESKTOP = { viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1 };
+
+// A fresh page with everything that would show as a fault collected.
+async function open(query = '', options = PHONE) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  const faults = [];
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') faults.push(m.text()); });
+  page.on('pageerror', (e) => faults.push(e.message));
+  page.on('requestfailed', (r) => faults.push(`${r.url()}: ${r.failure()?.errorText}`));
+  page.on('response', (r) => { if (r.status() >= 400) faults.push(`${r.url()}: ${r.status()}`); });
+  await page.goto(base + query);
+  return { context, page, faults };
+}
+
+async function firstFrame(page) {
+  await page.waitForFunction(() => performance.getEntriesByName('zariz-first-frame').length > 0);
+  return page.evaluate(() => performance.getEntriesByName('zariz-first-frame')[0].startTime);
+}
+
+// Page coordinates (CSS pixels) of the middle of picture pixel (x, y).
+async function at(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return [r.left + (x + 0.5) * r.width / W, r.top + (y + 0.5) * r.height / H];
+}
+
+// The canvas as the program drew it last: RGBA bytes, W x H.
+const picture = (page) => page.evaluate(() =>
+  Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 240, 320).data));
+
+// The 16 x 16 block centred on (x, y) (the cursor's size), as a string.
+function block(rgba, x, y) {
+  const out = [];
+  for (let j = y - 8; j < y + 8; j++)
+    for (let i = x - 8; i < x + 8; i++) out.push(rgba.slice((j * W + i) * 4, (j * W + i) * 4 + 3).join(','));
+  return out.join(' ');
+}
+// Any pixel in the rectangle that is not black.
+function inked(rgba, x0, y0, x1, y1) {
+  for (let y = y0; y < y1; y++)
+    for (let x = x0; x < x1; x++) if (rgba[(y * W + x) * 4] || rgba[(y * W + x) * 4 + 1] || rgba[(y * W + x) * 4 + 2]) return true;
+  return false;
+}
+
+const frames = (page, n) => page.waitForTimeout(n * 25);
+
+test('the page loads without a console error, with its icon and manifest', async () => {
+  const { context, page, faults } = await open();
+  const ms = await firstFrame(page);
+  console.log(`# first frame ${ms.toFixed(0)} ms after the start of navigation`);
+  await frames(page, 8);
+  const { manifest, icons } = await page.evaluate(async () => ({
+    manifest: await (await fetch(document.querySelector('link[rel=manifest]').href)).json(),
+    icons: [...document.querySelectorAll('link[rel~=icon]')].map((l) => l.href),
+  }));
+  assert.ok(manifest.icons.length > 0 && icons.length > 0);
+  for (const href of [...manifest.icons.map((i) => i.src), ...icons]) {
+    const response = await page.request.get(new URL(href, base).href);
+    assert.equal(response.status(), 200, href);
+    assert.match(response.headers()['content-type'], /^image\//, href);
+  }
+  assert.deepEqual(faults, []);
+  await context.close();
+});
+
+test('?headless&demo&seed=3&frames=2000&hash prints the desktop program\'s line', async () => {
+  const desktop = execFileSync(process.env.ZARIZ_DESKTOP || 'build/zariz',
+    ['--headless', '--demo', '--seed', '3', '--frames', '2000', '--hash'], { encoding: 'utf8' });
+  const expected = desktop.split('\n').find((l) => l.startsWith('hash '));
+  assert.match(expected, /^hash [0-9a-f]{16}$/);
+  const { context, page, faults } = await open('?headless&demo&seed=3&frames=2000&hash');
+  const line = await page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 60000 });
+  assert.equal(line.text(), expected);
+  assert.deepEqual(faults, []);
+  await context.close();
+});
+
+// The same drag by touch and by mouse: a press on the title screen starts a
+// round, the cursor follows the drag, goes on following after a trip off the
+// picture with the button held, and the release leaves it where it was.
+const drivers = {
+  async touch(page) {
+    const cdp = await page.context().newCDPSession(page);
+    const send = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    return {
+      down: ([x, y]) => send('touchStart', [{ x, y }]),
+      move: ([x, y]) => send('touchMove', [{ x, y }]),
+      up: () => send('touchEnd', []),
+    };
+  },
+  async mouse(page) {
+    return {
+      down: async ([x, y]) => { await page.mouse.move(x, y); await page.mouse.down(); },
+      move: ([x, y]) => page.mouse.move(x, y, { steps: 4 }),
+      up: () => page.mouse.up(),
+    };
+  },
+};
+
+for (const [name, driver] of Object.entries(drivers)) {
+  test(`a ${name} drag starts a round and moves the cursor`, async () => {
+    const { context, page, faults } = await open('?seed=5', name === 'touch' ? PHONE : DESKTOP);
+    await firstFrame(page);
+    await frames(page, 40);
+    const input = await driver(page);
+    const title = await picture(page);
+    assert.ok(inked(title, 20, 228, 220, 244), 'the title screen says to touch it');
+    assert.ok(!inked(title, 32, 4, 90, 16), 'no level shown on the title screen');
+
+    const B1 = [50, 250], B2 = [190, 70];
+    await input.down(await at(page, 120, 260));
+    await frames(page, 4);
+    await input.move(await at(page, ...B1));
+    await frames(page, 4);
+    const first = await picture(page);
+    await input.move(await at(page, 300, 70));   // off the picture, to its right
+    await frames(page, 4);
+    await input.move(await at(page, ...B2));
+    await frames(page, 4);
+    const second = await picture(page);
+    await input.up();
+    if (name === 'touch') await page.screenshot({ path: process.env.ZARIZ_SHOT || 'build-web/screenshot.png' });
+
+    assert.ok(inked(first, 32, 4, 90, 16), 'the round shows its level');
+    assert.ok(!inked(first, 20, 228, 220, 244), 'the title text is gone');
+    assert.ok(inked(first, B1[0] - 8, B1[1] - 8, B1[0] + 8, B1[1] + 8), 'the cursor is under the stylus');
+    assert.equal(block(second, ...B2), block(first, ...B1), 'the cursor followed the drag back onto the picture');
+    assert.notEqual(block(second, ...B1), block(first, ...B1), 'the cursor left its old place');
+    assert.deepEqual(faults, []);
+    await context.close();
+  });
+}
+
+test('a tap shorter than a frame on the quit button ends the game', async () => {
+  for (const [name, options] of [['touch', PHONE], ['mouse', DESKTOP]]) {
+    const { context, page, faults } = await open('', options);
+    await firstFrame(page);
+    await frames(page, 4);
+    const [x, y] = await at(page, ...QUIT);
+    if (name === 'touch') await page.touchscreen.tap(x, y);
+    else await page.mouse.click(x, y);
+    await page.waitForFunction(() => document.body.dataset.ended === '0', null, { timeout: 5000 });
+    assert.deepEqual(faults, [], name);
+    await context.close();
+  }
+});
+
+test('the picture takes the largest whole scale that fits, pixel for pixel', async () => {
+  const cases = [{ options: PHONE, scale: 4 }, { options: DESKTOP, scale: 3 }];
+  for (const { options, scale } of cases) {
+    const { context, page, faults } = await open('', options);
+    await firstFrame(page);
+    await frames(page, 50);  // the logo has faded in: the title screen stands still
+    const dpr = options.deviceScaleFactor;
+    const place = await page.evaluate(() => {
+      const b = document.getElementById('screen').getBoundingClientRect();
+      return [b.left, b.top, b.width, b.height];
+    });
+    const [left, top, width, height] = place.map((v) => Math.round(v * dpr));
+    assert.deepEqual([width, height], [W * scale, H * scale], JSON.stringify(options.viewport));
+    const vw = options.viewport.width * dpr, vh = options.viewport.height * dpr;
+    assert.ok(Math.abs(left - (vw - width) / 2) <= 1 && Math.abs(top - (vh - height) / 2) <= 1, 'centred');
+
+    // What reaches the screen: every device pixel of the picture is its
+    // picture pixel, unblurred (compared in the page, which decodes the PNG).
+    const png = (await page.screenshot()).toString('base64');
+    const wrong = await page.evaluate(async ({ png, left, top, scale }) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + png;
+      await image.decode();
+      const c = new OffscreenCanvas(image.width, image.height);
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      const shot = g.getImageData(left, top, 240 * scale, 320 * scale).data;
+      const pic = document.getElementById('screen').getContext('2d').getImageData(0, 0, 240, 320).data;
+      let wrong = 0;
+      for (let y = 0; y < 320 * scale; y++)
+        for (let x = 0; x < 240 * scale; x++) {
+          const s = (y * 240 * scale + x) * 4, p = (Math.floor(y / scale) * 240 + Math.floor(x / scale)) * 4;
+          if (shot[s] !== pic[p] || shot[s + 1] !== pic[p + 1] || shot[s + 2] !== pic[p + 2]) wrong++;
+        }
+      return wrong;
+    }, { png, left, top, scale });
+    assert.equal(wrong, 0, 'device pixels that differ from their picture pixel');
+    assert.deepEqual(faults, []);
+    await context.close();
+  }
+});
