@@ -32,11 +32,15 @@
     const dpr = window.devicePixelRatio || 1;
     const dw = Math.floor(window.innerWidth * dpr), dh = Math.floor(window.innerHeight * dpr);
     scale = Math.max(1, Math.min(Math.floor(dw / W), Math.floor(dh / H)));
-    // Whole device pixels for the place too, so that no picture pixel straddles two.
-    const x = Math.floor((dw - W * scale) / 2), y = Math.floor((dh - H * scale) / 2);
+    // The place in whole CSS pixels: a fraction there would be rounded one
+    // way or the other when the page is drawn.
+    const x = Math.floor((window.innerWidth - W * scale / dpr) / 2) * dpr;
+    const y = Math.floor((window.innerHeight - H * scale / dpr) / 2) * dpr;
+    // Scaled by a transform rather than by a CSS size: 1280 / 3 pixels, say,
+    // is no length the layout can hold exactly, and the picture's rows would
+    // come out one device pixel off here and there.
     Object.assign(canvas.style, {
-      left: x / dpr + 'px', top: y / dpr + 'px',
-      width: W * scale / dpr + 'px', height: H * scale / dpr + 'px',
+      left: x / dpr + 'px', top: y / dpr + 'px', transform: `scale(${scale / dpr})`,
     });
     // The best score goes into the wider margin, or stays in the tab's title
     // only when neither has room for a line of text.

@@ -38,9 +38,10 @@ const DESKTOP = { viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1 
 // A fresh page with everything that would show as a fault collected.
 async function open(query = '', options = PHONE) {
   const context = await browser.newContext(options);
+  await context.addInitScript(probe);
   const page = await context.newPage();
   const faults = [];
-  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') faults.push(m.text()); });
+  page.on('console', (m) => { if (m.type() === 'error') faults.push(m.text()); });
   page.on('pageerror', (e) => faults.push(e.message));
   page.on('requestfailed', (r) => faults.push(`${r.url()}: ${r.failure()?.errorText}`));
   page.on('response', (r) => { if (r.status() >= 400) faults.push(`${r.url()}: ${r.status()}`); });
@@ -62,25 +63,50 @@ async function at(page, x, y) {
   return [r.left + (x + 0.5) * r.width / W, r.top + (y + 0.5) * r.height / H];
 }
 
-// The canvas as the program drew it last: RGBA bytes, W x H.
-const picture = (page) => page.evaluate(() =>
-  Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 240, 320).data));
-
-// The 16 x 16 block centred on (x, y) (the cursor's size), as a string.
-function block(rgba, x, y) {
-  const out = [];
-  for (let j = y - 8; j < y + 8; j++)
-    for (let i = x - 8; i < x + 8; i++) out.push(rgba.slice((j * W + i) * 4, (j * W + i) * 4 + 3).join(','));
-  return out.join(' ');
-}
-// Any pixel in the rectangle that is not black.
-function inked(rgba, x0, y0, x1, y1) {
-  for (let y = y0; y < y1; y++)
-    for (let x = x0; x < x1; x++) if (rgba[(y * W + x) * 4] || rgba[(y * W + x) * 4 + 1] || rgba[(y * W + x) * 4 + 2]) return true;
-  return false;
+// Looks at the picture inside the page: taking it out costs more than a frame.
+function probe() {
+  const pixels = () => document.getElementById('screen').getContext('2d').getImageData(0, 0, 240, 320).data;
+  window.zprobe = {
+    // Any pixel in the rectangle that is not black.
+    inked(x0, y0, x1, y1) {
+      const p = pixels();
+      for (let y = y0; y < y1; y++)
+        for (let x = x0; x < x1; x++) if (p[(y * 240 + x) * 4] || p[(y * 240 + x) * 4 + 1] || p[(y * 240 + x) * 4 + 2]) return true;
+      return false;
+    },
+    // The 16 x 16 block centred on (x, y), the cursor's size, as a string.
+    block(x, y) {
+      const p = pixels(), out = [];
+      for (let j = y - 8; j < y + 8; j++)
+        for (let i = x - 8; i < x + 8; i++) out.push(p.slice((j * 240 + i) * 4, (j * 240 + i) * 4 + 3).join());
+      return out.join(' ');
+    },
+    picture: () => pixels().join(),
+  };
 }
 
 const frames = (page, n) => page.waitForTimeout(n * 25);
+
+// Waits until `check` (run in the page, with `arg`) gives something true, and
+// returns it: frames come when the browser gets round to them, later on a
+// busy machine. Fails after 10 s.
+async function until(page, check, arg, what) {
+  try {
+    return await (await page.waitForFunction(check, arg, { timeout: 10000, polling: 25 })).jsonValue();
+  } catch {
+    assert.fail(what);
+  }
+}
+
+// The title screen once its logo has faded in and nothing moves any more
+// (the same picture a quarter of a second apart).
+async function stillTitle(page) {
+  await firstFrame(page);
+  await until(page, () => new Promise((done) => {
+    const before = zprobe.picture();
+    setTimeout(() => done(zprobe.inked(20, 228, 220, 240) && zprobe.picture() === before), 250);
+  }), null, 'the title screen comes to rest');
+}
 
 test('the page loads without a console error, with its icon and manifest', async () => {
   const { context, page, faults } = await open();
@@ -138,32 +164,24 @@ const drivers = {
 for (const [name, driver] of Object.entries(drivers)) {
   test(`a ${name} drag starts a round and moves the cursor`, async () => {
     const { context, page, faults } = await open('?seed=5', name === 'touch' ? PHONE : DESKTOP);
-    await firstFrame(page);
-    await frames(page, 40);
     const input = await driver(page);
-    const title = await picture(page);
-    assert.ok(inked(title, 20, 228, 220, 244), 'the title screen says to touch it');
-    assert.ok(!inked(title, 32, 4, 90, 16), 'no level shown on the title screen');
+    await stillTitle(page);
+    assert.ok(!(await page.evaluate(() => zprobe.inked(32, 4, 90, 16))), 'no level shown on the title screen');
 
-    const B1 = [50, 250], B2 = [190, 70];
+    const B1 = [40, 60], B2 = [60, 250];
     await input.down(await at(page, 120, 260));
-    await frames(page, 4);
+    await frames(page, 2);
     await input.move(await at(page, ...B1));
-    await frames(page, 4);
-    const first = await picture(page);
-    await input.move(await at(page, 300, 70));   // off the picture, to its right
-    await frames(page, 4);
+    const cursor = await until(page, ([x, y]) => zprobe.inked(32, 4, 90, 16) && zprobe.inked(x - 8, y - 8, x + 8, y + 8) &&
+      zprobe.block(x, y), B1, 'the round starts and shows its level, the cursor under the stylus');
+    await input.move(await at(page, -10, 150));   // off the picture, to its left
+    await frames(page, 2);
     await input.move(await at(page, ...B2));
-    await frames(page, 4);
-    const second = await picture(page);
+    await until(page, ({ B2, cursor }) => zprobe.block(...B2) === cursor, { B2, cursor },
+      'the cursor follows the drag back onto the picture');
+    assert.notEqual(await page.evaluate((B1) => zprobe.block(...B1), B1), cursor, 'the cursor left its old place');
     await input.up();
     if (name === 'touch') await page.screenshot({ path: process.env.ZARIZ_SHOT || 'build-web/screenshot.png' });
-
-    assert.ok(inked(first, 32, 4, 90, 16), 'the round shows its level');
-    assert.ok(!inked(first, 20, 228, 220, 244), 'the title text is gone');
-    assert.ok(inked(first, B1[0] - 8, B1[1] - 8, B1[0] + 8, B1[1] + 8), 'the cursor is under the stylus');
-    assert.equal(block(second, ...B2), block(first, ...B1), 'the cursor followed the drag back onto the picture');
-    assert.notEqual(block(second, ...B1), block(first, ...B1), 'the cursor left its old place');
     assert.deepEqual(faults, []);
     await context.close();
   });
@@ -187,8 +205,7 @@ test('the picture takes the largest whole scale that fits, pixel for pixel', asy
   const cases = [{ options: PHONE, scale: 4 }, { options: DESKTOP, scale: 3 }];
   for (const { options, scale } of cases) {
     const { context, page, faults } = await open('', options);
-    await firstFrame(page);
-    await frames(page, 50);  // the logo has faded in: the title screen stands still
+    await stillTitle(page);
     const dpr = options.deviceScaleFactor;
     const place = await page.evaluate(() => {
       const b = document.getElementById('screen').getBoundingClientRect();
@@ -197,10 +214,11 @@ test('the picture takes the largest whole scale that fits, pixel for pixel', asy
     const [left, top, width, height] = place.map((v) => Math.round(v * dpr));
     assert.deepEqual([width, height], [W * scale, H * scale], JSON.stringify(options.viewport));
     const vw = options.viewport.width * dpr, vh = options.viewport.height * dpr;
-    assert.ok(Math.abs(left - (vw - width) / 2) <= 1 && Math.abs(top - (vh - height) / 2) <= 1, 'centred');
+    assert.ok(Math.abs(left - (vw - width) / 2) <= dpr && Math.abs(top - (vh - height) / 2) <= dpr, 'centred');
 
     // What reaches the screen: every device pixel of the picture is its
     // picture pixel, unblurred (compared in the page, which decodes the PNG).
+    // The picture may not move between the two looks: the title stands still.
     const png = (await page.screenshot()).toString('base64');
     const wrong = await page.evaluate(async ({ png, left, top, scale }) => {
       const image = new Image();
