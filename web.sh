@@ -57,7 +57,9 @@ if [ ! -f "$gif_src/lib/libgif.a" ]; then
 fi
 
 # ---- the page -----------------------------------------------------------------
+# The tests, benchmarks and examples are the desktop build's.
 emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release ${ZARIZ_CMAKE_ARGS:-} \
+  -DZARIZ_TESTS=OFF -DZARIZ_BENCH=OFF -DZARIZ_EXAMPLES=OFF -DZARIZ_PAGE_DIR="$out/page" \
   -DGIF_INCLUDE_DIR="$gif_src/include" -DGIF_LIBRARY="$gif_src/lib/libgif.a" >/dev/null
 cmake --build "$out/cmake" -j2 --target zariz_page
 

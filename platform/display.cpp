@@ -47,7 +47,12 @@ bool open_display(bool headless, const SdlOptions& options) {
         use_headless();
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    (void)options;
+    return use_browser();
+#else
     return use_sdl(options);
+#endif
 }
 
 bool headless() { return g_headless; }

@@ -1,5 +1,6 @@
-// The display behind the platform layer: an SDL2 window, or a headless one for
-// tests and unattended runs. One is chosen at start, before WinMain.
+// The display behind the platform layer: an SDL2 window (a web page's canvas in
+// a browser), or a headless one for tests and unattended runs. One is chosen
+// at start, before WinMain.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,8 @@ bool open_display(bool headless, const SdlOptions& options);
 // Opens SDL's video subsystem. Returns false (and SDL is shut again) when no
 // window can be had, for example without a display.
 bool use_sdl(const SdlOptions& options);
+// In a web browser (built with emscripten): the page's canvas.
+bool use_browser();
 void use_headless();
 bool headless();
 

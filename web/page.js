@@ -27,31 +27,27 @@
 
   // ---- the picture's place: the largest whole scale in device pixels --------
 
-  let scale = 1;
   function layout() {
     const dpr = window.devicePixelRatio || 1;
     const dw = Math.floor(window.innerWidth * dpr), dh = Math.floor(window.innerHeight * dpr);
-    scale = Math.max(1, Math.min(Math.floor(dw / W), Math.floor(dh / H)));
+    const scale = Math.max(1, Math.min(Math.floor(dw / W), Math.floor(dh / H)));
     // The place in whole CSS pixels: a fraction there would be rounded one
     // way or the other when the page is drawn.
-    const x = Math.floor((window.innerWidth - W * scale / dpr) / 2) * dpr;
-    const y = Math.floor((window.innerHeight - H * scale / dpr) / 2) * dpr;
+    const width = W * scale / dpr, height = H * scale / dpr;
+    const left = Math.floor((window.innerWidth - width) / 2), top = Math.floor((window.innerHeight - height) / 2);
     // Scaled by a transform rather than by a CSS size: 1280 / 3 pixels, say,
     // is no length the layout can hold exactly, and the picture's rows would
     // come out one device pixel off here and there.
-    Object.assign(canvas.style, {
-      left: x / dpr + 'px', top: y / dpr + 'px', transform: `scale(${scale / dpr})`,
-    });
-    // The best score goes into the wider margin, or stays in the tab's title
-    // only when neither has room for a line of text.
-    const line = 20 * dpr;
-    const below = dh - (y + H * scale), beside = x;
-    best.hidden = below < line && beside < 8 * line;
-    if (below >= line) {
-      Object.assign(best.style, { left: '0', right: '0', top: (y + H * scale) / dpr + 'px', textAlign: 'center' });
-    } else {
-      Object.assign(best.style, { left: '8px', right: 'auto', top: '8px', textAlign: 'left' });
-    }
+    Object.assign(canvas.style, { left: left + 'px', top: top + 'px', transform: `scale(${scale / dpr})` });
+    // The best score and the full-screen button live in the margins, never
+    // over the picture: below it when there is room, else beside it, else
+    // not at all (the best score is in the tab's title too).
+    const below = window.innerHeight - (top + height), beside = left;
+    best.hidden = below < 24 && beside < 120;
+    Object.assign(best.style, below >= 24
+      ? { left: '0', right: '0', top: top + height + 2 + 'px', textAlign: 'center' }
+      : { left: '8px', right: 'auto', top: '8px', textAlign: 'left' });
+    fullButton.hidden = !document.fullscreenEnabled || (below < 48 && beside < 48);
   }
   window.addEventListener('resize', layout);
   layout();
@@ -154,7 +150,6 @@
     }
   }
   fullButton.addEventListener('click', toggleFullScreen);
-  fullButton.hidden = !document.fullscreenEnabled;
 
   // ---- the program ------------------------------------------------------------
 
@@ -173,11 +168,15 @@
         if (frames++ === 0) performance.mark('zariz-first-frame');
       },
       title(text) { document.title = text; },
-      ended(code) {
+      // The program has closed its window: it has ended.
+      closed() {
         ended.hidden = false;
-        document.body.dataset.ended = String(code);
+        document.body.dataset.ended = 'yes';
       },
     },
   };
   ended.addEventListener('click', () => location.reload());
+
+  // Offline play after the first visit.
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
 })();

@@ -111,7 +111,7 @@ async function stillTitle(page) {
 test('the page loads without a console error, with its icon and manifest', async () => {
   const { context, page, faults } = await open();
   const ms = await firstFrame(page);
-  console.log(`# first frame ${ms.toFixed(0)} ms after the start of navigation`);
+  console.log(`first frame ${ms.toFixed(0)} ms after the start of navigation`);
   await frames(page, 8);
   const { manifest, icons } = await page.evaluate(async () => ({
     manifest: await (await fetch(document.querySelector('link[rel=manifest]').href)).json(),
@@ -123,6 +123,17 @@ test('the page loads without a console error, with its icon and manifest', async
     assert.equal(response.status(), 200, href);
     assert.match(response.headers()['content-type'], /^image\//, href);
   }
+  assert.deepEqual(faults, []);
+  await context.close();
+});
+
+test('after one visit the page plays offline', async () => {
+  const { context, page, faults } = await open('?seed=1');
+  await firstFrame(page);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await context.setOffline(true);
+  await page.reload();
+  await firstFrame(page);
   assert.deepEqual(faults, []);
   await context.close();
 });
@@ -195,7 +206,7 @@ test('a tap shorter than a frame on the quit button ends the game', async () => 
     const [x, y] = await at(page, ...QUIT);
     if (name === 'touch') await page.touchscreen.tap(x, y);
     else await page.mouse.click(x, y);
-    await page.waitForFunction(() => document.body.dataset.ended === '0', null, { timeout: 5000 });
+    await page.waitForFunction(() => document.body.dataset.ended === 'yes', null, { timeout: 5000 });
     assert.deepEqual(faults, [], name);
     await context.close();
   }
