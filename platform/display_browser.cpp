@@ -6,6 +6,7 @@
 // into the window's messages.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,7 @@ EM_JS(void, page_show, (const uint32_t* rgba), {
 
 // `title` is a wchar_t string: 32-bit code points here.
 EM_JS(void, page_title, (const wchar_t* title), {
-    let text = '';
+    let text = "";
     for (let i = title >> 2; HEAP32[i]; i++) text += String.fromCodePoint(HEAP32[i]);
     Module.zp.title(text);
 });
@@ -86,7 +87,11 @@ public:
     // The program has ended: the page says so.
     void window_destroyed() override { page_closed(); }
 
+    // An unchanged picture is not sent again: the page then has nothing to
+    // draw, which keeps an idle title screen nearly free.
     void present(const uint16_t* pixels) override {
+        if (!shown.empty() && std::equal(shown.begin(), shown.end(), pixels)) return;
+        shown.assign(pixels, pixels + KZ_SCREEN_W * KZ_SCREEN_H);
         for (int i = 0; i < KZ_SCREEN_W * KZ_SCREEN_H; i++) rgba[i] = lut[pixels[i]];
         page_show(rgba.data());
     }
@@ -94,6 +99,7 @@ public:
 private:
     std::vector<uint32_t> lut = std::vector<uint32_t>(65536);
     std::vector<uint32_t> rgba = std::vector<uint32_t>(KZ_SCREEN_W * KZ_SCREEN_H);
+    std::vector<uint16_t> shown;
 };
 
 }  // namespace
