@@ -42,30 +42,30 @@ std::vector<Option> table() {
     Settings& s = settings;
     std::vector<Option> options = {
         {"--scale", "N", "window scale (integer 1..16; default: the largest that fits)",
-         [&s](const char* v) {
+         [&](const char* v) {
              long long n = 0;
              std::string e = number(v, 1, 16, n, "--scale needs a whole number from 1 to 16");
              s.sdl.scale = int(n);
              return e;
          }},
         {"--fullscreen", nullptr, "start in desktop full screen (F11 or Alt+Return toggles)",
-         [&s](const char*) {
+         [&](const char*) {
              s.sdl.fullscreen = true;
              return std::string();
          }},
         {"--headless", nullptr, "no window; a virtual clock runs the frames as fast as possible",
-         [&s](const char*) {
+         [&](const char*) {
              s.headless = true;
              return std::string();
          }},
         {"--frames", "N", "leave cleanly after N frames",
-         [&s](const char* v) { return number(v, 1, INT_MAX, s.frames, "--frames needs a whole number of at least 1"); }},
+         [&](const char* v) { return number(v, 1, INT_MAX, s.frames, "--frames needs a whole number of at least 1"); }},
         {"--seed", "N", "seed the random numbers with N instead of the time",
-         [&s](const char* v) {
+         [&](const char* v) {
              return number(v, 0, UINT_MAX, s.seed, "--seed needs a whole number from 0 to 4294967295");
          }},
         {"--screenshot", "FILE", "write the last shown picture as PNG (.png) or BMP when the program ends",
-         [&s](const char* v) {
+         [&](const char* v) {
              if (!*v) return std::string("--screenshot needs a file name");
              s.screenshot = v;
              return std::string();
@@ -73,13 +73,13 @@ std::vector<Option> table() {
         {"--hash", nullptr,
          "at the end, print 'hash' and the 64-bit FNV-1a (16 hex digits) of the\n"
          "last shown picture's bytes (RGB565, little-endian, row by row)",
-         [&s](const char*) {
+         [&](const char*) {
              s.hash = true;
              return std::string();
          }},
     };
     options.insert(options.end(), program_options().begin(), program_options().end());
-    options.push_back({"--help", nullptr, "show this text", [&s](const char*) {
+    options.push_back({"--help", nullptr, "show this text", [&](const char*) {
                            s.help = true;
                            return std::string();
                        }});
