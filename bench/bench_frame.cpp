@@ -28,6 +28,7 @@
 
 #include "ZAriz.h"
 #include "kz_internal.h"
+#include "ratios.h"
 #include "rle_codes.h"
 
 #ifdef ZARIZ_HAVE_SDL2GFX
@@ -429,28 +430,6 @@ void measure(benchmark::State& state, Part p, bool sdl) {
     }
 }
 
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-class Ratios : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::map<std::string, double>> cpu;  // name, statistic: time
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate) cpu[r.run_name.function_name][r.aggregate_name] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void table() {
-        std::printf("\n%-20s %12s %12s %9s %9s\n", "part", "ours median", "SDL median", "median", "min");
-        for (int p = 0; p < NPARTS; ++p) {
-            auto& o = cpu[std::string("ours/") + kPartName[p]];
-            auto& s = cpu[std::string("sdl/") + kPartName[p]];
-            if (o.empty() || s.empty()) continue;
-            std::printf("%-20s %9.0f ns %9.0f ns %9.2f %9.2f\n", kPartName[p], o["median"], s["median"],
-                        o["median"] / s["median"], o["min"] / s["min"]);
-        }
-    }
-};
-
 }  // namespace
 
 // One run of a part, alone in its function so that callgrind can count it.
@@ -493,25 +472,18 @@ int main(int argc, char** argv) {
             }
         return 0;
     }
-    auto given = [&](const char* flag) {
-        return std::any_of(args.begin(), args.end(), [&](char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
-    };
-    static char interleave[] = "--benchmark_enable_random_interleaving=true", reps[] = "--benchmark_repetitions=12",
-                mintime[] = "--benchmark_min_time=0.1";
-    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave);
-    if (!given("--benchmark_repetitions")) args.push_back(reps);
-    if (!given("--benchmark_min_time")) args.push_back(mintime);
-    for (int p = 0; p < NPARTS; ++p)
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> pairs;
+    for (int p = 0; p < NPARTS; ++p) {
         for (int sdl = 0; sdl < 2; ++sdl)
             benchmark::RegisterBenchmark((std::string(sdl ? "sdl/" : "ours/") + kPartName[p]).c_str(), measure,
                                          Part(p), sdl != 0)
                 ->ComputeStatistics("min", minimum)
                 ->ReportAggregatesOnly(true);
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+        pairs.push_back({kPartName[p], {std::string("ours/") + kPartName[p], std::string("sdl/") + kPartName[p]}});
+    }
     Ratios ratios;
-    benchmark::RunSpecifiedBenchmarks(&ratios);
-    ratios.table();
+    run_interleaved(args, ratios);
+    ratios.table("ours beside SDL", pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -55,4 +55,10 @@ constexpr Rgb888 rgb888(uint16_t p) {
     return {uint8_t(((p >> 11) & 31) * 255 / 31), uint8_t(((p >> 5) & 63) * 255 / 63), uint8_t((p & 31) * 255 / 31)};
 }
 
+// The picture at an integer scale, for the window: each pixel converted
+// through `lut` (one 32-bit window pixel per RGB565 value) and repeated
+// scale x scale times, into W * scale by H * scale pixels at `out`, rows
+// `pitch` bytes apart.
+void scale_picture(const uint16_t* pixels, const uint32_t* lut, uint8_t* out, ptrdiff_t pitch, int scale);
+
 }  // namespace zp

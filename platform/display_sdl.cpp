@@ -241,19 +241,8 @@ public:
             last_place = place;
         }
         auto* base = static_cast<uint8_t*>(surface->pixels);
-        for (int y = 0; y < H; y++) {
-            auto* row = reinterpret_cast<uint32_t*>(base + size_t(place.y + y * scale) * size_t(surface->pitch)) +
-                        place.x;
-            const uint16_t* from = shown.data() + y * W;
-            uint32_t* out = row;
-            for (int x = 0; x < W; x++) {
-                const uint32_t v = lut[from[x]];
-                for (int k = 0; k < scale; k++) *out++ = v;
-            }
-            for (int k = 1; k < scale; k++)
-                memcpy(base + size_t(place.y + y * scale + k) * size_t(surface->pitch) + size_t(place.x) * 4, row,
-                       size_t(W * scale) * 4);
-        }
+        scale_picture(shown.data(), lut.data(), base + size_t(place.y) * size_t(surface->pitch) + size_t(place.x) * 4,
+                      surface->pitch, scale);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(window);
     }

@@ -1,5 +1,6 @@
 // Writing the last shown picture to a file: PNG (stored, uncompressed deflate
 // blocks, so no compressor is needed) or BMP (24-bit).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -130,6 +131,55 @@ bool save_picture(const char* path) {
     if (!f) return false;
     bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
     return fclose(f) == 0 && ok;
+}
+
+namespace {
+
+// A row goes through the table into a scratch row, then each pixel is
+// repeated S times; with S fixed the repetition is plain vector shuffles and
+// stores. The other rows of the pixel are copies of the first.
+template <int S>
+void scale_rows(const uint16_t* pixels, const uint32_t* lut, uint8_t* out, ptrdiff_t pitch) {
+    const size_t bytes = size_t(W) * S * sizeof(uint32_t);
+    for (int y = 0; y < H; y++) {
+        uint8_t* line = out + ptrdiff_t(y) * S * pitch;
+        const uint16_t* from = pixels + y * W;
+        if constexpr (S == 1) {
+            auto* to = reinterpret_cast<uint32_t*>(line);
+            for (int x = 0; x < W; x++) to[x] = lut[from[x]];
+        } else {
+            uint32_t once[W], row[W * S];
+            for (int x = 0; x < W; x++) once[x] = lut[from[x]];
+            for (int x = 0; x < W; x++)
+                for (int k = 0; k < S; k++) row[x * S + k] = once[x];
+            for (int k = 0; k < S; k++) std::memcpy(line + k * pitch, row, bytes);
+        }
+    }
+}
+
+void scale_any(const uint16_t* pixels, const uint32_t* lut, uint8_t* out, ptrdiff_t pitch, int scale) {
+    const size_t bytes = size_t(W) * size_t(scale) * sizeof(uint32_t);
+    std::vector<uint32_t> row(size_t(W) * size_t(scale));
+    for (int y = 0; y < H; y++) {
+        for (int x = 0; x < W; x++) std::fill_n(row.data() + size_t(x) * size_t(scale), scale, lut[pixels[y * W + x]]);
+        for (int k = 0; k < scale; k++) std::memcpy(out + (ptrdiff_t(y) * scale + k) * pitch, row.data(), bytes);
+    }
+}
+
+}  // namespace
+
+void scale_picture(const uint16_t* pixels, const uint32_t* lut, uint8_t* out, ptrdiff_t pitch, int scale) {
+    switch (scale) {
+    case 1: return scale_rows<1>(pixels, lut, out, pitch);
+    case 2: return scale_rows<2>(pixels, lut, out, pitch);
+    case 3: return scale_rows<3>(pixels, lut, out, pitch);
+    case 4: return scale_rows<4>(pixels, lut, out, pitch);
+    case 5: return scale_rows<5>(pixels, lut, out, pitch);
+    case 6: return scale_rows<6>(pixels, lut, out, pitch);
+    case 7: return scale_rows<7>(pixels, lut, out, pitch);
+    case 8: return scale_rows<8>(pixels, lut, out, pitch);
+    default: return scale_any(pixels, lut, out, pitch, scale);
+    }
 }
 
 }  // namespace zp

@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
+#include "platform/backend.h"
 #include "scripted_game.h"
 #include "support/harness.h"
 
@@ -112,6 +114,29 @@ TEST(SdlDisplay, WindowSmallerThanThePictureShowsItsMiddle) {
         EXPECT_EQ(b, 0);
     });
     if (!ran) GTEST_SKIP() << "no display";
+}
+
+// The window's picture at every scale the display uses, against the plain
+// repetition of each converted pixel; no window needed.
+TEST(SdlDisplay, ScaledPictureRepeatsEachConvertedPixel) {
+    constexpr int W = KZ_SCREEN_W, H = KZ_SCREEN_H;
+    std::vector<uint32_t> lut(65536);
+    for (uint32_t p = 0; p < 65536; p++) lut[p] = p * 2654435761u;
+    std::vector<uint16_t> picture(size_t(W) * H);
+    for (size_t i = 0; i < picture.size(); i++) picture[i] = uint16_t(i * 40503u >> 3);
+    for (int scale = 1; scale <= 9; scale++) {
+        // A pitch wider than the picture, with a border that must stay.
+        const ptrdiff_t pitch = ptrdiff_t(W * scale + 3) * 4;
+        std::vector<uint8_t> window(size_t(pitch) * H * scale + 8, 0xEE);
+        zp::scale_picture(picture.data(), lut.data(), window.data() + 4, pitch, scale);
+        std::vector<uint32_t> want(size_t(pitch) / 4, 0xEEEEEEEEu), got(want.size());
+        for (int y = 0; y < H * scale; y++) {
+            for (int x = 0; x < W * scale; x++) want[size_t(x)] = lut[picture[(y / scale) * W + x / scale]];
+            std::memcpy(got.data(), window.data() + 4 + y * pitch, size_t(pitch));
+            ASSERT_EQ(got, want) << "scale " << scale << ", row " << y;
+        }
+        EXPECT_EQ(window[0], 0xEE);
+    }
 }
 
 }  // namespace
