@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds tests/consumer/hello.cpp as a project outside the tree would, in four
+# ways, and checks that each program draws the same picture:
+#   installed package with find_package, installed package with pkg-config,
+#   add_subdirectory, and FetchContent from this checkout's git repository.
+# Usage: tests/consumer/check.sh BUILD_DIR   (an already built top-level build)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "$1" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+here="$root/tests/consumer"
+args=(-DCMAKE_BUILD_TYPE=Release)
+[ -n "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && args+=(-DCMAKE_CXX_COMPILER_LAUNCHER="$CMAKE_CXX_COMPILER_LAUNCHER")
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+
+cmake -S "$here" -B "$work/package" "${args[@]}" -DZARIZ_FROM=package -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/package" -j2 >/dev/null
+
+PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" \
+  c++ -std=c++20 -O2 "$here/hello.cpp" -o "$work/hello-pkgconfig" \
+  $(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs --static zariz)
+
+cmake -S "$here" -B "$work/subdirectory" "${args[@]}" -DZARIZ_FROM=subdirectory -DZARIZ_SOURCE="$root" >/dev/null
+cmake --build "$work/subdirectory" -j2 >/dev/null
+
+cmake -S "$here" -B "$work/fetchcontent" "${args[@]}" -DZARIZ_FROM=fetchcontent -DZARIZ_SOURCE="$root" \
+  -DZARIZ_REV="$(git -C "$root" rev-parse HEAD)" >/dev/null
+cmake --build "$work/fetchcontent" -j2 >/dev/null
+
+# Neither the engine's tests nor its benchmarks came along.
+for b in subdirectory fetchcontent; do
+  if grep -qE "^(GTest_DIR|GTEST_[A-Z_]+|benchmark_DIR)[:=]" "$work/$b/CMakeCache.txt"; then
+    echo "consumer ($b): GoogleTest or Google Benchmark was looked for" >&2
+    exit 1
+  fi
+done
+
+expected=""
+for program in package/hello hello-pkgconfig subdirectory/hello fetchcontent/hello; do
+  hash=$("$work/$program" --headless --frames 3 --hash)
+  echo "consumer ${program%/hello}: $hash"
+  [ -z "$expected" ] && expected="$hash"
+  if [ "$hash" != "$expected" ]; then
+    echo "consumer: ${program%/hello} drew another picture" >&2
+    exit 1
+  fi
+done
+echo "consumers: ok"
