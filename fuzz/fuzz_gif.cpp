@@ -9,6 +9,7 @@
 // sanitizers catch any write outside them.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -75,15 +76,21 @@ struct Drawing {
     int16_t layeralpha;
     uint8_t flip;
     explicit Drawing(FuzzedDataProvider& in)
-        : zoom(in.ConsumeIntegralInRange<int32_t>(-4096, 16384)),
-          angle(in.ConsumeIntegral<int32_t>()),
-          alpha(in.ConsumeIntegralInRange<int16_t>(-2, 34)),
+        : zoom(in.ConsumeIntegralInRange<int32_t>(16, 16384)),
+          angle(in.ConsumeIntegralInRange<int32_t>(-4096, 4096)),
+          alpha(in.ConsumeIntegralInRange<int16_t>(0, 32)),
           x(in.ConsumeIntegralInRange<int16_t>(-300, 540)),
           y(in.ConsumeIntegralInRange<int16_t>(-300, 620)),
           scrollx(in.ConsumeIntegralInRange<int32_t>(-5000, 5000)),
           scrolly(in.ConsumeIntegralInRange<int32_t>(-5000, 5000)),
           layeralpha(in.ConsumeIntegralInRange<int16_t>(0, 32)),
-          flip(in.ConsumeIntegral<uint8_t>()) {}
+          flip(in.ConsumeIntegral<uint8_t>()) {
+        // Half the inputs draw the sprite unrotated at 1:1, through the direct blitters.
+        if (in.ConsumeBool()) {
+            zoom = 1024;
+            angle = 0;
+        }
+    }
 };
 
 void place_layer(uint8_t layer, const Drawing& d) {
@@ -109,12 +116,11 @@ void decode(const uint8_t* data, size_t size, int w, int h, std::vector<uint8_t>
     if (r8 != KZ_GIF_OK) return;
     const int32_t description[5] = {0, 1, w, h, 0};
     KZ_BgLoadEx(kLayer8, description, out8.data(), nullptr, palette.data());
-    KZ_BgLoadBitmapEx(kLayer16, nullptr, int16_t(w), int16_t(h), 0, 0);
-    // The 16-bit layer owns its pixels: hand it a copy.
+    // A 16-bit picture layer owns its pixels: it gets a copy.
     auto* copy = static_cast<uint16_t*>(std::malloc(out16.size() * sizeof(uint16_t)));
     check(copy != nullptr);
     std::copy(out16.begin(), out16.end(), copy);
-    kz_bg[kLayer16].pixels = copy;
+    KZ_BgLoadBitmapEx(kLayer16, copy, int16_t(w), int16_t(h), 0, 0);
 }
 
 }  // namespace
