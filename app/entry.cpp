@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
     }
 
     const zp::Settings& s = zp::settings;
+    zp::catch_stop_signals();
     if (!zp::open_display(s.headless, s.sdl)) {
         fprintf(stderr, "%s: cannot open a window (no display?); try --headless\n", program);
         return 1;
@@ -182,5 +183,7 @@ int main(int argc, char** argv) {
         printf("hash %016llx\n", static_cast<unsigned long long>(zp::picture_hash(shown ? shown : black)));
     }
     zp::shutdown();
+    // Stopped by a signal: say so in the exit status, as the shell does.
+    if (const int signal = zp::stop_signal()) result = 128 + signal;
     return result;
 }

@@ -3,6 +3,7 @@
 // desktop window; each display is a file of its own (display_*.cpp).
 #include "platform/display.h"
 
+#include <csignal>
 #include <ctime>
 #include <vector>
 
@@ -19,8 +20,21 @@ bool g_seed_fixed = false;
 unsigned g_seed = 0;
 std::vector<uint16_t> g_picture;
 unsigned g_paints = 0;
+volatile sig_atomic_t g_stop_signal = 0;
+
+extern "C" void on_stop_signal(int signal) { g_stop_signal = signal; }
 
 }  // namespace
+
+void catch_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;  // the next one is not caught
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int stop_signal() { return g_stop_signal; }
 
 Backend* backend() {
     if (!g_backend) {

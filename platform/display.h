@@ -45,6 +45,13 @@ bool save_picture(const char* path);
 // Shuts the display down (closes SDL). Safe to call more than once.
 void shutdown();
 
+// SIGINT, SIGTERM and SIGHUP end the program as closing its window does: the
+// frame in progress finishes, the game returns and the engine shuts down.
+// A second signal ends the process at once.
+void catch_stop_signals();
+// The stop signal caught so far, or 0. The process exits with 128 plus it.
+int stop_signal();
+
 // ---- the headless display: a virtual clock and scripted events -------------
 
 enum class Ev { StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Close };

@@ -46,6 +46,8 @@ public:
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // touches are told apart by their mouse id
         // The window surface is filled by us; no GL renderer underneath it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Stop signals are the process entry's (catch_stop_signals), on both displays.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         // Without a display SDL may fall back to a driver that shows nothing.
         const char* driver = SDL_GetCurrentVideoDriver();

@@ -49,6 +49,7 @@ struct State {
     std::deque<MSG> queue;
     bool quit = false;
     int quitcode = 0;
+    bool stop_posted = false;  // a stop signal has closed the program's window
     RECT workarea{};
     DWORD lasterror = 0;
 };
@@ -90,6 +91,7 @@ void platform_reset() {
     g.queue.clear();
     g.quit = false;
     g.quitcode = 0;
+    g.stop_posted = false;
     g.lasterror = 0;
     g.workarea = {0, 26, KZ_SCREEN_W, 294};
     add_window(L"HHTaskBar", nullptr, {0, 0, KZ_SCREEN_W, 26});
@@ -199,6 +201,11 @@ static bool message_pending() {
 // Posted messages first, then the quit message, then a paint for an invalid
 // window: a paint is only seen once nothing else is waiting.
 BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT remove) {
+    // A stop signal closes the program's window, once, as its user would.
+    if (zp::stop_signal() && !g.stop_posted && program_window()) {
+        g.stop_posted = true;
+        PostMessageW(program_window(), WM_CLOSE, 0, 0);
+    }
     zp::backend()->pump(program_window());
     if (message_pending()) zp::backend()->delivered();
     if (!g.queue.empty()) {

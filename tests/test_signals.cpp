@@ -1,0 +1,132 @@
+// Stop signals on the real program, on both displays: the run ends as a
+// closed window ends it (the engine shuts down, the screenshot asked for is
+// written) and the exit status is 128 plus the signal's number. The desktop
+// display runs in an X server of its own (Xvfb); without one that case skips.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Starts `argv` with `env` added to the environment.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// True once the process has its handler for `signal` in place.
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// An X server for the desktop display's runs; none when Xvfb is missing.
+class XServer {
+public:
+    XServer() {
+        if (!file_exists("/usr/bin/Xvfb")) return;
+        const int number = 90 + getpid() % 100;
+        pid_ = spawn({"/usr/bin/Xvfb", ":" + std::to_string(number), "-nolisten", "tcp", "-screen", "0", "640x480x24"},
+                     {});
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        for (int i = 0; i < 100 && !file_exists(socket); ++i) std::this_thread::sleep_for(50ms);
+        if (file_exists(socket)) display_ = ":" + std::to_string(number);
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Runs the program until it is well into its frames, sends `signal`, and
+// returns the exit status (-1 when it did not exit normally).
+int run_and_stop(const std::vector<std::string>& options, const std::vector<std::string>& env, int signal,
+                 const std::string& screenshot) {
+    std::vector<std::string> argv = {ZARIZ_PROGRAM, "--demo", "--screenshot", screenshot};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const pid_t pid = spawn(argv, env);
+    EXPECT_GT(pid, 0);
+    for (int i = 0; i < 400 && !catches(pid, signal); ++i) std::this_thread::sleep_for(25ms);
+    EXPECT_TRUE(catches(pid, signal));
+    // Some frames shown, so that there is a picture to write.
+    std::this_thread::sleep_for(300ms);
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Case {
+    int signal;
+    int status;
+};
+const Case kCases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+
+// A sanitized program run with a window is told of the one block the
+// system's D-Bus library keeps (the suppression needs whole stacks).
+std::vector<std::string> window_env(const std::string& display) {
+    const char* asan = getenv("ASAN_OPTIONS");
+    return {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
+            "LSAN_OPTIONS=suppressions=" ZARIZ_SOURCE_DIR "/scripts/lsan-sdl.supp",
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":fast_unwind_on_malloc=0"};
+}
+
+TEST(StopSignal, HeadlessProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
+    for (const Case& c : kCases) {
+        const std::string shot = testing::TempDir() + "zariz-signal-headless-" + std::to_string(c.signal) + ".png";
+        std::remove(shot.c_str());
+        EXPECT_EQ(run_and_stop({"--headless"}, {}, c.signal, shot), c.status) << "signal " << c.signal;
+        EXPECT_TRUE(file_exists(shot)) << "signal " << c.signal;
+        std::remove(shot.c_str());
+    }
+}
+
+TEST(StopSignal, WindowedProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb)";
+    for (const Case& c : kCases) {
+        const std::string shot = testing::TempDir() + "zariz-signal-window-" + std::to_string(c.signal) + ".png";
+        std::remove(shot.c_str());
+        EXPECT_EQ(run_and_stop({}, window_env(x.display()), c.signal, shot),
+                  c.status)
+            << "signal " << c.signal;
+        EXPECT_TRUE(file_exists(shot)) << "signal " << c.signal;
+        std::remove(shot.c_str());
+    }
+}
+
+}  // namespace
