@@ -23,23 +23,11 @@ out=$PWD/build-web
 mkdir -p "$out"
 
 # ---- giflib from Debian's source package ------------------------------------
-# The package lists for sources live in build-web/apt, through apt's -o
-# options: the machine's own apt configuration is not touched.
+# Fetched through a private deb-src list: the machine's own apt configuration
+# is not touched.
 gif_src=$out/giflib
 if [ ! -f "$gif_src/lib/libgif.a" ]; then
-  apt_dir=$out/apt
-  rm -rf "$apt_dir" "$gif_src"
-  mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$gif_src"
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$apt_dir/sources/debian.sources"
-  else
-    grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > "$apt_dir/sources/debian.list"
-  fi
-  apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources"
-            -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root)
-  apt-get "${apt_opts[@]}" update -qq
-  (cd "$gif_src" && apt-get "${apt_opts[@]}" source -qq giflib >/dev/null)
-  src=$(find "$gif_src" -maxdepth 1 -type d -name 'giflib-*' | head -1)
+  src=$(./scripts/giflib-source.sh "$gif_src")
   # Written for giflib 5.1 and later (error codes out of every call).
   major=$(sed -n 's/^#define GIFLIB_MAJOR[[:space:]]*//p' "$src/gif_lib.h")
   minor=$(sed -n 's/^#define GIFLIB_MINOR[[:space:]]*//p' "$src/gif_lib.h")
