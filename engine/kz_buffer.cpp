@@ -451,9 +451,9 @@ constexpr int kIndexFrom = 2 * kMarkStride;  // nearer the row start, walking is
 constexpr size_t kMaxIndexed = 256;  // frames indexed at once
 
 struct Mark {
-    uint32_t offset;  // of the next code, from the row's first
-    int32_t pos;
-    int32_t kind;
+    uint16_t offset;  // of the next code, from the row's first
+    uint16_t pos;
+    uint16_t kind;
 };
 
 struct IndexedRow {
@@ -514,13 +514,20 @@ bool same_codes(const uint8_t* rle, size_t start, const std::vector<uint8_t>& wa
     return true;
 }
 
+// A row's marks, small enough to stay in the cache beside the codes. Columns
+// reached stay below 65,536 (a row is at most 32,767 pixels); in a row whose
+// codes run longer than that (zero counts can pad a row at will) the marks
+// beyond repeat the last that fits, and draws there walk on from it.
 template <int Cycle>
 void index_row(IndexedRow& row, const uint8_t* code, uint16_t start, int w) {
     Seek s = row_start(code);
     row.marks.clear();
     for (int column = 0; column < w; column += kMarkStride) {
         s = seek_on<Cycle>(s, column);
-        row.marks.push_back({uint32_t(s.code - code), s.pos, s.kind});
+        if (s.code - code <= 0xFFFF)
+            row.marks.push_back({uint16_t(s.code - code), uint16_t(s.pos), uint16_t(s.kind)});
+        else
+            row.marks.push_back(row.marks.back());
     }
     s = seek_on<Cycle>(s, w);
     row.codes.assign(code, s.code);
