@@ -854,4 +854,24 @@ TEST_F(Blit, ChangedCodesAtTheSameAddressDrawAsTheyRead) {
     KZ_InitSprites();
 }
 
+// A row padded with zero counts past what a mark can address still draws from
+// far into it.
+TEST_F(Blit, RowPaddedPastItsMarksDrawsFarIn) {
+    constexpr int w = 200;
+    Image im;
+    im.w = w;
+    im.h = 1;
+    for (int c = 0; c < w; ++c) im.pixel.push_back(c < 120 ? 0xF81F : uint16_t(0x0400 + c));
+    std::vector<uint8_t> codes;
+    for (int k = 0; k < 40000; ++k) codes.insert(codes.end(), {0, 0});
+    codes.insert(codes.end(), {120, 80, 0xFF, 0xFF, 0xFF, 0xFF});
+    const std::vector<uint16_t> list = {0};
+    for (int x : {-150, -130, -40}) {
+        std::vector<uint16_t> want = screen_copy();
+        reference(want, K16ToScreen, im, x, 10, 32, false, false, kz_window[0], {0, 0, w - 1, 0});
+        KZ_Copy16bitRLE(im.pixel.data(), codes.data(), list.data(), w, 1, x, 10, 32);
+        ASSERT_EQ(first_difference(want), "") << "x " << x;
+    }
+}
+
 }  // namespace
