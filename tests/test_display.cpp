@@ -13,9 +13,12 @@
 #include "scripted_game.h"
 #include "support/harness.h"
 
-// SDL's video start-up opens a D-Bus connection whose library keeps a buffer
-// for the life of the process; that is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// SDL's video start-up opens a D-Bus connection whose library keeps the
+// buffer its reader filled for the life of the process; that is not ours to
+// free. The suppression (as in scripts/lsan-sdl.supp) names that reader, no
+// more, so allocation stacks are unwound whole.
+extern "C" const char* __lsan_default_suppressions() { return "leak:_dbus_read\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {
 
