@@ -25,6 +25,7 @@ void in_round(std::function<void()> inside) {
     static std::function<void()> body;
     body = std::move(inside);
     engine_reset();
+    game::reset();
     zp::headless_reset(0);
     zp::set_seed(1);
     observer = [](bool title) {

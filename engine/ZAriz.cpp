@@ -3,14 +3,14 @@
 #include <cstring>
 #include <iterator>
 
-#include "ZAriz.h"
+#include "kz_internal.h"
 #include "platform/runtime.h"
 
 KZ_Window kz_window[16];
 uint8_t kz_curwindow = 0;
-int16_t kz_cursprite = -1;
+int16_t kz_cursprite = KZ_START_CURSPRITE;
 uint8_t* alphalayer = nullptr;
-uint16_t kz_transpcolor = 0xF81F;
+uint16_t kz_transpcolor = KZ_START_TRANSPCOLOR;
 uint16_t kz_bgcolor = 0;
 KZ_Fade kz_fade;
 int16_t prio_nsprite[1024];
@@ -23,7 +23,7 @@ void KZ_SetWindowLimits(int n, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     kz_window[uint8_t(n) & 15] = {x1, y1, x2, y2};
 }
 
-uint32_t kz_randstate = 1;
+uint32_t kz_randstate = KZ_START_RANDSTATE;
 
 void kz_srand(uint32_t seed) { kz_randstate = seed; }
 
@@ -124,4 +124,66 @@ void KZ_FadeIn(uint8_t step) {
         KZ_Refresh();
         if (step == 0) break;
     }
+}
+
+void kz_reset() {
+    // What the engine holds is released first, then every value goes back.
+    kz_cleanspritealloc();
+    KZ_InitSprites();
+    KZ_ResetBg();
+    kz_cleanfonts();
+    free(KZ_Path);
+    KZ_Path = nullptr;
+    kz_minsprite = KZ_START_MINSPRITE;
+    kz_maxsprite = KZ_START_MAXSPRITE;
+
+    // The frame loop and the window.
+    kz_FPS = KZ_START_FPS;
+    kz_destFPS = KZ_START_FPS;
+    kz_FPSms = KZ_START_FPSMS;
+    kz_showfps = KZ_START_SHOWFPS;
+    kz_refresh = KZ_START_REFRESH;
+    kz_nfps = 0;
+    std::fill_n(kz_fpscnt, 64, 0u);
+    kz_fps_first = 0;
+    std::fill_n(kz_timeron, 16, uint8_t(0));
+    std::fill_n(KZ_Timer, 16, 0u);
+    kz_hwnd = nullptr;
+    kz_instance = nullptr;
+    hbitmap = nullptr;
+    std::fill_n(kz_buffer, KZ_SCREEN_W * KZ_SCREEN_H, uint16_t(0));
+    stylusx = stylusy = 0;
+    stylusheld = 0;
+    kz_resetframeloop();
+    hWndTaskBar = hWndSipButton = hWndInputPanel = nullptr;
+    rtDesktop = rtNewDesktop = rtTaskBar = rtSipButton = rtInputPanel = RECT{};
+
+    // Drawing.
+    kz_cursprite = KZ_START_CURSPRITE;
+    kz_curwindow = 0;
+    alphalayer = nullptr;
+    kz_transpcolor = KZ_START_TRANSPCOLOR;
+    kz_bgcolor = 0;
+    kz_fade = {};
+    std::fill_n(kz_window, 16, KZ_Window{0, 0, 0, 0});
+    kz_randstate = KZ_START_RANDSTATE;
+
+    // Layers, text and the debug overlay.
+    std::fill_n(kz_bg, 16, KZ_Bg{});
+    kz_dovecto = nullptr;
+    kz_textinfo = KZ_START_TEXTINFO;
+    KZ_LetterPos.count = 0;
+    kz_debug_bg = KZ_START_DEBUGBG;
+    kz_debug_color = 0;
+    debug_width = debug_height = 0;
+    std::fill_n(kz_debugmap, 4096, 0u);
+    std::fill_n(pal, 256, uint16_t(0));
+    kz_debugtruemap = nullptr;
+
+    // Input and GIF playback.
+    Stylus = {};
+    Pad = {};
+    PadInfo = {};
+    KZ_MovedSprite = {};
+    KZ_GifInfo = KZ_START_GIFINFO;
 }

@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "ZAriz.h"
+#include "kz_internal.h"
 
-int8_t kz_debug_bg = -1;
+int8_t kz_debug_bg = KZ_START_DEBUGBG;
 uint8_t kz_debug_color;
 uint16_t kz_debug_colors[16] = {0xFFFF, 0xF800, 0x07E0, 0x001F, 0xF81F, 0x07FF, 0xFFE0, 0xCE79, 0xA534,
                                 0,      0,      0,      0,      0,      0,      0};

@@ -5,7 +5,7 @@
 //
 // Every entry point takes the length of the data, and any GIF, however
 // broken, decodes within its buffers or is refused with nothing left behind.
-#include "ZAriz.h"
+#include "kz_internal.h"
 
 #include <gif_lib.h>
 
@@ -20,7 +20,7 @@ uint16_t kz_gif_pal[256];
 uint8_t LineBuf[2048];
 const int16_t InterlacedOffset[4] = {0, 4, 2, 1};
 const int16_t InterlacedJumps[4] = {8, 8, 4, 2};
-KZ_GifPlayback KZ_GifInfo = {0, 0, 0, 1.0f, 1};
+KZ_GifPlayback KZ_GifInfo = KZ_START_GIFINFO;
 KZ_Image* kz_sprite_alloc[2048];
 uint16_t kz_nsprite_alloc;
 

@@ -6,6 +6,29 @@
 #include "ZAriz.h"
 #include "platform/wince.h"
 
+// ---- start values ---------------------------------------------------------------
+// What the engine's globals hold when the program starts (those that do not
+// start at zero): their definitions and kz_reset both take them from here.
+
+constexpr int32_t KZ_START_FPS = 40;      // kz_FPS and kz_destFPS
+constexpr int32_t KZ_START_FPSMS = 25;    // kz_FPSms
+constexpr uint8_t KZ_START_SHOWFPS = 1;   // kz_showfps
+constexpr uint8_t KZ_START_REFRESH = 1;   // kz_refresh
+constexpr uint16_t KZ_START_TRANSPCOLOR = 0xF81F;
+constexpr int16_t KZ_START_CURSPRITE = -1;
+constexpr int32_t KZ_START_MINSPRITE = KZ_MAXSPRITES;  // no sprite created yet
+constexpr int32_t KZ_START_MAXSPRITE = -1;
+constexpr uint32_t KZ_START_RANDSTATE = 1;
+constexpr int8_t KZ_START_DEBUGBG = -1;   // no debug overlay
+constexpr KZ_TextInfo KZ_START_TEXTINFO = {0, 1, 0, 32, 0};
+constexpr KZ_GifPlayback KZ_START_GIFINFO = {0, 0, 0, 1.0f, 1};
+
+// Puts every global of the engine back to its start value, freeing what it
+// holds (sprites, images, layers, fonts, the program path): the state of a
+// program before any of its code ran. For tests and tools that run the engine
+// more than once in one process.
+void kz_reset();
+
 // ---- the window, start-up and shut-down (kz_w32main) ---------------------------
 
 extern HWND kz_hwnd;

@@ -1,9 +1,9 @@
 // The sprite table and the drawing of one sprite.
-#include "ZAriz.h"
+#include "kz_internal.h"
 
 KZ_Sprite* kz_sprites[KZ_MAXSPRITES];
-int32_t kz_minsprite = KZ_MAXSPRITES;
-int32_t kz_maxsprite = -1;
+int32_t kz_minsprite = KZ_START_MINSPRITE;
+int32_t kz_maxsprite = KZ_START_MAXSPRITE;
 
 static void kz_copyimage(KZ_Sprite& s, const KZ_Image* image) {
     s.depth = uint8_t(image->depth);

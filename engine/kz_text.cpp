@@ -1,11 +1,11 @@
 // Text slots, layout into boxes with word wrap and alignment, built-in fonts.
 #include <cstring>
 
-#include "ZAriz.h"
+#include "kz_internal.h"
 
 KZ_Text* KZ_TextSlot[16];
 KZ_LetterArea KZ_LetterPos;
-KZ_TextInfo kz_textinfo = {0, 1, 0, 32, 0};
+KZ_TextInfo kz_textinfo = KZ_START_TEXTINFO;
 KZ_Font* kz_fonts[16];
 
 constexpr int kSlots = 256;

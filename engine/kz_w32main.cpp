@@ -5,11 +5,11 @@
 
 #include "kz_internal.h"
 
-int32_t kz_FPS = 40;
-int32_t kz_destFPS = 40;
-int32_t kz_FPSms = 25;
-uint8_t kz_showfps = 1;
-uint8_t kz_refresh = 1;
+int32_t kz_FPS = KZ_START_FPS;
+int32_t kz_destFPS = KZ_START_FPS;
+int32_t kz_FPSms = KZ_START_FPSMS;
+uint8_t kz_showfps = KZ_START_SHOWFPS;
+uint8_t kz_refresh = KZ_START_REFRESH;
 uint8_t kz_nfps = 0;
 uint32_t kz_fpscnt[64];
 uint8_t kz_fps_first = 0;

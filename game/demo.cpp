@@ -2,13 +2,16 @@
 // only writes the raw stylus state the window procedure writes; the game's
 // rules see an ordinary player.
 #include "game.h"
+#include "game_hooks.h"
 
 namespace game {
 
 namespace {
 
+constexpr uint32_t kFirstDice = 1;
+
 int title_wait;
-uint32_t dice = 1;
+uint32_t dice = kFirstDice;
 
 // The pilot's own numbers: the game's draws from kz_rand() stay as they would be.
 int roll(int n) {
@@ -107,6 +110,11 @@ void pilot(bool title) {
     stylusx = int16_t(bestx);
     stylusy = int16_t(besty);
     stylusheld = 1;
+}
+
+void reset_pilot() {
+    title_wait = 0;
+    dice = kFirstDice;
 }
 
 }  // namespace game

@@ -1,4 +1,5 @@
 // The game loop: set-up, the title screen, rounds, levels and scoring.
+#include <algorithm>
 #include <cstdio>
 
 #include "game.h"
@@ -18,6 +19,28 @@ KZ_Image* balls_spr;
 
 bool demo;
 void (*observer)(bool title);
+
+void reset() {
+    level = 0;
+    score = 0;
+    lost = 0;
+    combo = 0;
+    combodown = 0;
+    // The images were the engine's; kz_reset frees them.
+    title_spr = carre_spr = balls_spr = nullptr;
+    demo = false;
+    observer = nullptr;
+    std::fill_n(balls, 256, Ball{});
+    nballs = 0;
+    std::fill_n(nball, 256, uint16_t(0));
+    std::fill_n(nlibre, 256, uint16_t(0));
+    std::fill_n(carres, MAXCARRES, Carre{});
+    ncarres = 0;
+    std::fill_n(spark, MAXSPARKS, Spark{});
+    nsparks = 0;
+    std::fill_n(angles, 16, int16_t(0));
+    reset_pilot();
+}
 
 namespace {
 

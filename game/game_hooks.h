@@ -8,4 +8,10 @@ namespace game {
 // screen is showing.
 extern void (*observer)(bool title);
 
+// Puts every table and value of the game back as the program starts, the
+// demo pilot's included (with kz_reset, a fresh process for another run).
+void reset();
+// The pilot's part of reset (game/demo.cpp).
+void reset_pilot();
+
 }  // namespace game

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "scripted_game.h"
 #include "support/harness.h"
 
 // SDL's video start-up opens a D-Bus connection whose library keeps the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game.h"
+#include "game_hooks.h"
 #include "support/harness.h"
 
 using namespace game;
@@ -16,6 +17,7 @@ class GamePieces : public testing::Test {
 protected:
     void SetUp() override {
         engine_reset();
+        game::reset();
         balls_spr = KZ_GifToSprite(ball_gif, ball_gif_size);
         carre_spr = KZ_GifToSprite(carre, carre_size);
         for (int n = 256; n < 1024; n++) {
@@ -23,14 +25,6 @@ protected:
             kz_sprites[n]->active = 0;
         }
         FillAngles();
-        for (Spark& s : spark) s = {};
-        nsparks = 0;
-        nballs = 0;
-        ncarres = 0;
-        combo = 0;
-        combodown = 0;
-        score = 0;
-        lost = 0;
         for (int i = 0; i < 256; i++) nlibre[i] = uint16_t(i);
         Stylus = {};
         Stylus.x = 120;

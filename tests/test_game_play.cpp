@@ -28,13 +28,7 @@ int play(unsigned seed, std::function<void(int, bool)> each_frame) {
     engine_reset();
     zp::headless_reset(0);
     zp::set_seed(seed);
-    // A fresh process: the game's tables as they start.
-    ncarres = 0;
-    nballs = 0;
-    combo = 0;
-    level = 0;
-    score = 0;
-    lost = 0;
+    game::reset();
     look = std::move(each_frame);
     frames_seen = 0;
     observer = watch;
