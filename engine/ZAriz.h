@@ -273,9 +273,15 @@ struct kz_windowclosed {};
 // Background layers (kz_bg)
 // ---------------------------------------------------------------------------
 
+// Layer types (KZ_Bg.type, and the first value of a KZ_BgLoadEx description).
+constexpr uint8_t KZ_BG_BITMAP = 0;     // a bitmap whose pixels stay the caller's
+constexpr uint8_t KZ_BG_TILES = 1;      // a tile map
+constexpr uint8_t KZ_BG_TEXT = 2;       // text slots (KZ_LoadTextBg)
+constexpr uint8_t KZ_BG_OWNBITMAP = 3;  // a bitmap whose pixels (and palette) the layer owns
+
 struct KZ_Bg {
     uint8_t active;
-    uint8_t type;    // 0 caller's bitmap, 1 tile map, 2 text, 3 layer-owned bitmap
+    uint8_t type;    // KZ_BG_BITMAP, KZ_BG_TILES, KZ_BG_TEXT or KZ_BG_OWNBITMAP
     uint8_t depth;
     void* pixels;
     uint32_t* map;
@@ -367,8 +373,10 @@ extern KZ_Text* KZ_TextSlot[16];
 extern KZ_LetterArea KZ_LetterPos;
 extern KZ_TextInfo kz_textinfo;
 extern KZ_Font* kz_fonts[16];
-extern const KZ_Font* const kz_deffonts[5];
-extern const int32_t kz_deffontsize[5];
+// Fonts 0 to KZ_DEFFONTS - 1 are built in; 5 to 15 are made from pictures.
+constexpr int KZ_DEFFONTS = 5;
+extern const KZ_Font* const kz_deffonts[KZ_DEFFONTS];
+extern const int32_t kz_deffontsize[KZ_DEFFONTS];
 // The compiled records of the built-in fonts: their Font points to the packed
 // bits (kz_textN_Font, kz_deffontsize[N] bytes), to be read as bytes.
 extern const KZ_Font kz_text0, kz_text1, kz_text2, kz_text3, kz_text4;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ZAriz.h"
+#include "kz_internal.h"
 
 KZ_Bg kz_bg[16];
 void (*kz_dovecto)(uint8_t layer) = nullptr;
@@ -11,14 +11,14 @@ void (*kz_dovecto)(uint8_t layer) = nullptr;
 void KZ_BgDelete(uint8_t layer) {
     KZ_Bg& bg = kz_bg[layer];
     if (bg.active) {
-        if (bg.type == 3) {
+        if (bg.type == KZ_BG_OWNBITMAP) {
             free(bg.pixels);
             bg.pixels = nullptr;
             if (bg.depth == 1) {
                 free(bg.palette);
                 bg.palette = nullptr;
             }
-        } else if (bg.type == 2) {
+        } else if (bg.type == KZ_BG_TEXT) {
             KZ_ResetTextBg(layer);
         }
     }
@@ -29,23 +29,28 @@ void KZ_ResetBg() {
     for (int layer = 0; layer < 16; layer++) KZ_BgDelete(uint8_t(layer));
 }
 
-void KZ_BgLoadEx(uint8_t layer, const int32_t* description, void* data, uint32_t* map, uint16_t* palette) {
+KZ_Bg& kz_newlayer(uint8_t layer, uint8_t type) {
     KZ_BgDelete(layer);
     KZ_Bg& bg = kz_bg[layer];
     bg.active = 1;
-    bg.type = uint8_t(description[0]);
-    bg.depth = uint8_t(description[1]);
+    bg.type = type;
+    bg.prio = layer;
+    bg.alpha = 32;
     bg.scrollx = bg.scrolly = 0;
+    return bg;
+}
+
+void KZ_BgLoadEx(uint8_t layer, const int32_t* description, void* data, uint32_t* map, uint16_t* palette) {
+    KZ_Bg& bg = kz_newlayer(layer, uint8_t(description[0]));
+    bg.depth = uint8_t(description[1]);
     bg.width = description[2];
     bg.height = description[3];
     bg.palette = palette;
     bg.map = map;
     bg.pixels = data;
-    bg.prio = layer;
-    bg.alpha = 32;
-    if (bg.type == 0) {
+    if (bg.type == KZ_BG_BITMAP) {
         bg.full = uint8_t(description[4]);
-    } else if (bg.type == 1) {
+    } else if (bg.type == KZ_BG_TILES) {
         bg.tilew = description[4];
         bg.tileh = description[5];
         // A tile size of 0 would divide by zero; such a layer has no cells.
@@ -57,22 +62,22 @@ void KZ_BgLoadEx(uint8_t layer, const int32_t* description, void* data, uint32_t
     bg.window = 0;
 }
 
-void KZ_BgLoadBitmapEx(uint8_t layer, uint16_t* pixels, int16_t w, int16_t h, uint8_t full, uint8_t alphaplane) {
-    KZ_BgDelete(layer);
-    KZ_Bg& bg = kz_bg[layer];
-    bg.active = 1;
-    bg.type = 3;
+// The two kinds of layer-owned bitmap.
+static void own_bitmap(uint8_t layer, uint8_t depth, void* pixels, uint16_t* palette, int16_t w, int16_t h,
+                       uint8_t full) {
+    KZ_Bg& bg = kz_newlayer(layer, KZ_BG_OWNBITMAP);
     bg.window = 0;
-    bg.depth = uint8_t(2 + alphaplane);
-    bg.prio = layer;
+    bg.depth = depth;
     bg.width = w;
     bg.height = h;
     bg.pixels = pixels;
-    bg.alpha = 32;
-    bg.full = full;
+    bg.palette = palette;
     bg.map = nullptr;
-    bg.palette = nullptr;
-    bg.scrollx = bg.scrolly = 0;
+    bg.full = full;
+}
+
+void KZ_BgLoadBitmapEx(uint8_t layer, uint16_t* pixels, int16_t w, int16_t h, uint8_t full, uint8_t alphaplane) {
+    own_bitmap(layer, uint8_t(2 + alphaplane), pixels, nullptr, w, h, full);
 }
 
 void KZ_BgLoadBitmap(uint8_t layer, int16_t w, int16_t h, uint8_t full) {
@@ -84,23 +89,13 @@ void KZ_BgLoadBitmap(uint8_t layer, int16_t w, int16_t h, uint8_t full) {
 }
 
 void KZ_BgLoad8bitBitmap(uint8_t layer, int16_t w, int16_t h, uint8_t full) {
+    // The old layer goes before the new blocks are taken.
     KZ_BgDelete(layer);
-    KZ_Bg& bg = kz_bg[layer];
     size_t count = size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0);
-    bg.active = 1;
-    bg.type = 3;
-    bg.depth = 1;
-    bg.window = 0;
-    bg.prio = layer;
-    bg.map = nullptr;
-    bg.palette = static_cast<uint16_t*>(calloc(256, sizeof(uint16_t)));
-    bg.scrollx = bg.scrolly = 0;
-    bg.width = w;
-    bg.height = h;
+    auto* palette = static_cast<uint16_t*>(calloc(256, sizeof(uint16_t)));
     // Cleared to index 0: a new picture without full is wholly transparent.
-    bg.pixels = calloc(count ? count : 1, 1);
-    bg.full = full;
-    bg.alpha = 32;
+    void* pixels = calloc(count ? count : 1, 1);
+    own_bitmap(layer, 1, pixels, palette, w, h, full);
 }
 
 void KZ_BgCopyBitmap(uint8_t layer, const uint16_t* source) {
@@ -161,8 +156,8 @@ void KZ_ShowBg(uint8_t layer) {
     kz_cursprite = -1;  // layers draw without any sprite's source rectangle
 
     switch (bg.type) {
-        case 0:
-        case 3: {
+        case KZ_BG_BITMAP:
+        case KZ_BG_OWNBITMAP: {
             const int x = bg.scrollx, y = bg.scrolly;
             switch (bg.depth) {
                 case 1: {
@@ -194,10 +189,10 @@ void KZ_ShowBg(uint8_t layer) {
             }
             break;
         }
-        case 1:
+        case KZ_BG_TILES:
             KZ_ShowTileBg(layer);
             break;
-        case 2:
+        case KZ_BG_TEXT:
             KZ_ShowTextBg(layer);
             break;
         default:

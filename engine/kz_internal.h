@@ -29,6 +29,13 @@ constexpr KZ_GifPlayback KZ_START_GIFINFO = {0, 0, 0, 1.0f, 1};
 // more than once in one process.
 void kz_reset();
 
+// ---- layers (kz_bg) ------------------------------------------------------------------
+
+// What every layer loader does first: frees the layer, then makes it an active
+// layer of `type` at its own priority, opaque and unscrolled. The loader sets
+// the rest.
+KZ_Bg& kz_newlayer(uint8_t layer, uint8_t type);
+
 // ---- the window, start-up and shut-down (kz_w32main) ---------------------------
 
 extern HWND kz_hwnd;

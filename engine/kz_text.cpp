@@ -36,7 +36,7 @@ void kz_releasefont(uint8_t font) {
     if (!record) return;
     delete[] record->Font;
     // Built-in fonts share their compiled tables; fonts made from pictures own theirs.
-    if (font >= 5) {
+    if (font >= KZ_DEFFONTS) {
         delete[] record->LetterStart;
         delete[] record->LetterWidth;
     }
@@ -54,15 +54,8 @@ void kz_cleanfonts() {
 
 void KZ_LoadTextBg(uint8_t layer) {
     if (!KZ_TextSlot[layer]) KZ_TextSlot[layer] = new KZ_Text[kSlots]();
-    KZ_BgDelete(layer);
-    KZ_Bg& bg = kz_bg[layer];
-    bg.active = 1;
-    bg.type = 2;
-    bg.alpha = 32;
-    bg.full = 0;
-    bg.prio = layer;
-    bg.scrollx = 0;
-    bg.scrolly = 0;
+    // The layer keeps its clip window.
+    kz_newlayer(layer, KZ_BG_TEXT).full = 0;
     kz_textinfo.bg = layer;
     KZ_LetterPos.count = 0;
 }
@@ -86,7 +79,7 @@ int16_t KZ_CreateTextEx(uint8_t layer, uint8_t slot, int16_t x1, int16_t y1, int
                         const char* text, uint16_t color, uint8_t font, uint8_t alpha, int8_t spacing,
                         int8_t linespacing, int8_t align, int32_t limit) {
     if (!kz_fonts[font]) {
-        if (font >= 5) return 0;  // a picture font must be made by its owner first
+        if (font >= KZ_DEFFONTS) return 0;  // a picture font must be made by its owner first
         kz_textdecompress(font);
     }
     KZ_Text& t = KZ_TextSlot[layer][slot];
@@ -249,7 +242,7 @@ void KZ_ShowTextBg(uint8_t layer) {
         const KZ_Font* f = kz_fonts[t.font];
         if (!f) continue;
         const int h = f->height;
-        if (t.font < 5) {
+        if (t.font < KZ_DEFFONTS) {
             const auto* base = reinterpret_cast<const uint8_t*>(f->Font);
             for (int32_t k = 0; k < t.count; k++) {
                 const KZ_Letter& l = t.letters[k];

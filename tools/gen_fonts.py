@@ -145,8 +145,8 @@ def main():
         out.append("                           const_cast<uint32_t*>(%s_LetterStart),"
                    " const_cast<uint8_t*>(%s_LetterWidth), %d};" % (name, name, height))
         out.append("")
-    out.append("extern const KZ_Font* const kz_deffonts[5] = {&kz_text0, &kz_text1, &kz_text2, &kz_text3, &kz_text4};")
-    out.append("extern const int32_t kz_deffontsize[5] = {%s};" % ", ".join(str(s) for s in sizes))
+    out.append("extern const KZ_Font* const kz_deffonts[KZ_DEFFONTS] = {&kz_text0, &kz_text1, &kz_text2, &kz_text3, &kz_text4};")
+    out.append("extern const int32_t kz_deffontsize[KZ_DEFFONTS] = {%s};" % ", ".join(str(s) for s in sizes))
     with open("engine/data/kz_fonts.cpp", "w") as target:
         target.write("\n".join(out) + "\n")
 

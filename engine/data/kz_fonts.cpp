@@ -540,5 +540,5 @@ extern const uint8_t kz_text4_LetterWidth[256] = {
 extern const KZ_Font kz_text4 = {reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(kz_text4_Font)),
                            const_cast<uint32_t*>(kz_text4_LetterStart), const_cast<uint8_t*>(kz_text4_LetterWidth), 14};
 
-extern const KZ_Font* const kz_deffonts[5] = {&kz_text0, &kz_text1, &kz_text2, &kz_text3, &kz_text4};
-extern const int32_t kz_deffontsize[5] = {306, 480, 738, 1289, 1978};
+extern const KZ_Font* const kz_deffonts[KZ_DEFFONTS] = {&kz_text0, &kz_text1, &kz_text2, &kz_text3, &kz_text4};
+extern const int32_t kz_deffontsize[KZ_DEFFONTS] = {306, 480, 738, 1289, 1978};
