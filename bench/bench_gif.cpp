@@ -47,15 +47,7 @@ Bytes generated_gif() {
 
 std::vector<Sample> samples() {
     std::vector<Sample> list;
-#ifdef ZARIZ_SOURCE_DIR
-    const std::string source_dir = ZARIZ_SOURCE_DIR;
-#else
-    // The source tree is the directory above this file's own.
-    std::string source_dir = __FILE__;
-    source_dir = source_dir.substr(0, source_dir.find_last_of('/'));
-    source_dir = source_dir.substr(0, source_dir.find_last_of('/'));
-#endif
-    const std::string corpus = source_dir + "/../shared/gif-corpus/valid/";
+    const std::string corpus = std::string(ZARIZ_GIF_CORPUS) + "/valid/";
     for (const char* name : {"hopper.gif", "pil-transparent.gif", "gifrs-interlaced.gif"}) {
         std::ifstream in(corpus + name, std::ios::binary);
         Bytes gif((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -717,7 +717,7 @@ TEST_F(Gif, ShutDownFreesEveryRecord) {
 
 // ---- the corpus of real files -------------------------------------------------------
 
-const std::string kCorpus = ZARIZ_SOURCE_DIR "/../shared/gif-corpus";
+const std::string kCorpus = ZARIZ_GIF_CORPUS;
 
 Bytes read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -808,7 +808,7 @@ Walk walk(const Bytes& f) {
 bool oversize(const CorpusFile& f) { return f.w > KZ_GIF_MAXSIDE || f.h > KZ_GIF_MAXSIDE; }
 
 #define NEED_CORPUS()                                                                         \
-    if (corpus_files().empty()) GTEST_SKIP() << "GIF corpus not found at " << kCorpus;
+    if (corpus_files().empty()) GTEST_SKIP() << "GIF corpus not found at " << kCorpus << " (ZARIZ_GIF_CORPUS)";
 
 // Every file with an expected picture: its first image in 16-bit form equals
 // that picture exactly; so do the 8-bit form through its palette and the image
