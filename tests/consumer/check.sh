@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds tests/consumer/hello.cpp as a project outside the tree would, in four
-# ways, and checks that each program draws the same picture:
+# Builds an example (examples/follow.cpp) as a project outside the tree would,
+# in four ways, and checks that each program draws the same picture:
 #   installed package with find_package, installed package with pkg-config,
 #   add_subdirectory, and FetchContent from this checkout's git repository.
 # Usage: tests/consumer/check.sh BUILD_DIR   (an already built top-level build)
@@ -19,7 +19,7 @@ cmake -S "$here" -B "$work/package" "${args[@]}" -DZARIZ_FROM=package -DCMAKE_PR
 cmake --build "$work/package" -j2 >/dev/null
 
 PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" \
-  c++ -std=c++20 -O2 "$here/hello.cpp" -o "$work/hello-pkgconfig" \
+  c++ -std=c++20 -O2 "$root/examples/follow.cpp" -o "$work/example-pkgconfig" \
   $(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs --static zariz)
 
 cmake -S "$here" -B "$work/subdirectory" "${args[@]}" -DZARIZ_FROM=subdirectory -DZARIZ_SOURCE="$root" >/dev/null
@@ -38,12 +38,12 @@ for b in subdirectory fetchcontent; do
 done
 
 expected=""
-for program in package/hello hello-pkgconfig subdirectory/hello fetchcontent/hello; do
-  hash=$("$work/$program" --headless --frames 3 --hash)
-  echo "consumer ${program%/hello}: $hash"
+for program in package/example example-pkgconfig subdirectory/example fetchcontent/example; do
+  hash=$("$work/$program" --headless --frames 100 --hash)
+  echo "consumer ${program%/example}: $hash"
   [ -z "$expected" ] && expected="$hash"
   if [ "$hash" != "$expected" ]; then
-    echo "consumer: ${program%/hello} drew another picture" >&2
+    echo "consumer: ${program%/example} drew another picture" >&2
     exit 1
   fi
 done
