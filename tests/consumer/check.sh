@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds an example (examples/follow.cpp) as a project outside the tree would,
-# in four ways, and checks that each program draws the same picture:
+# in four ways, and checks that each program draws the example's picture:
 #   installed package with find_package, installed package with pkg-config,
 #   add_subdirectory, and FetchContent from this checkout's git repository.
 # Usage: tests/consumer/check.sh BUILD_DIR   (an already built top-level build)
@@ -37,14 +37,10 @@ for b in subdirectory fetchcontent; do
   fi
 done
 
-expected=""
+# Each draws the example's checked-in picture.
 for program in package/example example-pkgconfig subdirectory/example fetchcontent/example; do
-  hash=$("$work/$program" --headless --frames 100 --hash)
-  echo "consumer ${program%/example}: $hash"
-  [ -z "$expected" ] && expected="$hash"
-  if [ "$hash" != "$expected" ]; then
-    echo "consumer: ${program%/example} drew another picture" >&2
-    exit 1
-  fi
+  cmake -DPROGRAM="$work/$program" -DPICTURE="$root/examples/pictures/follow.png" -DOUT="$work/${program//\//-}.png" \
+    -P "$root/examples/picture.cmake"
+  echo "consumer ${program%/example}: the example's picture"
 done
 echo "consumers: ok"
