@@ -1,0 +1,54 @@
+// The best score kept between runs: one decimal number in a small file, read at
+// start and replaced atomically, so that a crash or a full disk never loses
+// the one before.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace app {
+
+// $XDG_DATA_HOME/zariz/best-score, or ~/.local/share/zariz/best-score; empty
+// when neither can be found (no home directory).
+std::string default_best_file();
+
+class BestScore {
+public:
+    explicit BestScore(std::string path) : path_(std::move(path)) {}
+
+    // Reads the file. A missing, empty or unreadable file is no best score; a
+    // corrupt one too, with one line on stderr (the file is kept, and set
+    // aside before it is replaced).
+    void load();
+
+    // The best score known, or -1 when there is none.
+    int64_t best() const { return best_; }
+
+    // Takes a score reached; true when it beats the best one.
+    bool offer(int64_t score);
+
+    // Writes the best score if it changed since the last write. The file
+    // ends up holding the larger of it and what another run wrote meanwhile.
+    // False (with one line on stderr) when the file could not be written; the
+    // old one is then untouched.
+    bool save();
+
+    const std::string& path() const { return path_; }
+
+    // For tests: called once the new contents are safely in the temporary
+    // file, before the rename; returning false stops the write there, as a
+    // crash at that moment would.
+    std::function<bool()> before_rename;
+
+private:
+    std::string path_;
+    int64_t best_ = -1;
+    bool dirty_ = false;
+};
+
+// What the file at `path` holds: the score, -1 for missing, empty or
+// unreadable, -2 for corrupt.
+int64_t read_best_file(const std::string& path);
+
+}  // namespace app

@@ -1,0 +1,160 @@
+// The best score kept between runs: atomic replacement, and every kind of bad
+// file counting as no best score without losing anything.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/best_score.h"
+
+namespace {
+
+class BestScoreFile : public ::testing::Test {
+protected:
+    std::string dir, file;
+    void SetUp() override {
+        char tmpl[] = "/tmp/zariz-best-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        file = dir + "/sub/best-score";
+    }
+    void TearDown() override { (void)!system(("chmod -R u+rwx '" + dir + "' && rm -rf '" + dir + "'").c_str()); }
+    void put(const std::string& path, const std::string& text) {
+        mkdir((dir + "/sub").c_str(), 0755);
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string get(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int files_in_sub() {
+        std::string out;
+        FILE* p = popen(("ls -A '" + dir + "/sub' | wc -l").c_str(), "r");
+        char line[32] = {0};
+        if (p && fgets(line, sizeof line, p)) out = line;
+        if (p) pclose(p);
+        return atoi(out.c_str());
+    }
+};
+
+TEST_F(BestScoreFile, WhatAFileHolds) {
+    struct Case {
+        const char* text;
+        int64_t value;
+    } cases[] = {
+        {"4040\n", 4040}, {"0", 0}, {"2147483647\n", 2147483647}, {"", -1},
+        {"2147483648\n", -2}, {"12a\n", -2}, {"-5\n", -2}, {"\n", -2}, {"4040\n\n", -2},
+        {" 7\n", -2}, {"99999999999999999999999999999999999999\n", -2}, {"\x01\x02\xff", -2},
+    };
+    for (const Case& c : cases) {
+        put(file, c.text);
+        EXPECT_EQ(app::read_best_file(file), c.value) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(app::read_best_file(dir + "/missing"), -1);
+    EXPECT_EQ(app::read_best_file(dir), -1) << "a directory cannot be read as a file";
+}
+
+TEST_F(BestScoreFile, KeepsTheBestAcrossRuns) {
+    app::BestScore first(file);
+    first.load();
+    EXPECT_EQ(first.best(), -1);
+    EXPECT_TRUE(first.offer(120));
+    EXPECT_FALSE(first.offer(80));
+    ASSERT_TRUE(first.save());
+    EXPECT_EQ(get(file), "120\n");
+    EXPECT_EQ(files_in_sub(), 1) << "no temporary file left behind";
+
+    app::BestScore second(file);
+    second.load();
+    EXPECT_EQ(second.best(), 120);
+    EXPECT_FALSE(second.offer(100));
+    EXPECT_TRUE(second.offer(4040));
+    // Another run did better meanwhile: the file keeps the larger one.
+    put(file, "5000\n");
+    ASSERT_TRUE(second.save());
+    EXPECT_EQ(get(file), "5000\n");
+    EXPECT_EQ(second.best(), 5000);
+}
+
+TEST_F(BestScoreFile, ACorruptFileIsSetAsideNotLost) {
+    put(file, "garbage\n");
+    app::BestScore best(file);
+    testing::internal::CaptureStderr();
+    best.load();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(best.best(), -1);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(file), std::string::npos);
+    EXPECT_EQ(get(file), "garbage\n") << "reading leaves it alone";
+    best.offer(30);
+    ASSERT_TRUE(best.save());
+    EXPECT_EQ(get(file), "30\n");
+    EXPECT_EQ(get(file + ".corrupt"), "garbage\n");
+}
+
+TEST_F(BestScoreFile, AnInterruptedWriteLeavesTheOldScore) {
+    put(file, "700\n");
+    app::BestScore best(file);
+    best.load();
+    best.offer(900);
+    bool reached = false;
+    best.before_rename = [&] {
+        reached = true;
+        return false;  // the crash: nothing after this point happens
+    };
+    EXPECT_FALSE(best.save());
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(get(file), "700\n");
+    EXPECT_EQ(app::read_best_file(file), 700);
+    // The next try goes through.
+    best.before_rename = nullptr;
+    ASSERT_TRUE(best.save());
+    EXPECT_EQ(get(file), "900\n");
+}
+
+TEST_F(BestScoreFile, AnUnwritablePlaceIsOneLineAndTheOldScoreStays) {
+    if (geteuid() == 0) {
+        // root writes anywhere; a path under a regular file fails for everyone.
+        put(dir + "/sub/plain", "x");
+        file = dir + "/sub/plain/best-score";
+    } else {
+        put(file, "55\n");
+        chmod((dir + "/sub").c_str(), 0555);
+    }
+    app::BestScore best(file);
+    best.load();
+    best.offer(1000);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(best.save());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    if (geteuid() != 0) {
+        EXPECT_EQ(get(file), "55\n");
+    }
+}
+
+TEST(BestScorePlace, FollowsTheDataDirectory) {
+    std::string saved_data = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+    std::string saved_home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", "/home/someone", 1);
+    setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(app::default_best_file(), "/data/zariz/best-score");
+    setenv("XDG_DATA_HOME", "relative", 1);
+    EXPECT_EQ(app::default_best_file(), "/home/someone/.local/share/zariz/best-score");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(app::default_best_file(), "/home/someone/.local/share/zariz/best-score");
+    unsetenv("HOME");
+    EXPECT_EQ(app::default_best_file(), "");
+    if (!saved_home.empty()) setenv("HOME", saved_home.c_str(), 1);
+    if (!saved_data.empty()) setenv("XDG_DATA_HOME", saved_data.c_str(), 1);
+}
+
+}  // namespace
