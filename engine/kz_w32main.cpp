@@ -131,10 +131,9 @@ void KZ_Refresh() {
         }
         t = GetTickCount();
         if (int32_t(t) < int32_t(next)) {
-            // Sleep rather than spin while the deadline is more than a
-            // millisecond away; a message cuts the sleep short.
-            uint32_t left = next - t;
-            if (left > 1) MsgWaitForMultipleObjects(0, nullptr, FALSE, left - 1, QS_ALLINPUT);
+            // Sleep until the deadline rather than spin; a message cuts the
+            // sleep short.
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, next - t, QS_ALLINPUT);
             continue;
         }
         next = t + uint32_t(kz_FPSms);

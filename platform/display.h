@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/runtime.h"
 
@@ -42,6 +43,24 @@ uint64_t picture_hash(const uint16_t* pixels);
 // Writes the last picture as PNG (name ending in .png) or BMP. False on failure.
 bool save_picture(const char* path);
 
+// Pause while the window is minimised, hidden or without the focus (on by
+// default). Off: the game runs on.
+void set_pause_enabled(bool on);
+bool paused();
+
+// Recording the shown pictures into an animated GIF, from now until stopped.
+// False, with the reason in `error`, when the file cannot be created (start)
+// or written (stop).
+bool start_recording(const std::string& path, std::string& error);
+bool stop_recording(std::string& error);
+bool recording();
+// The recording's file, frames written and frames reduced to 256 colours.
+struct RecordingSummary {
+    std::string path;
+    unsigned frames = 0, quantised = 0;
+};
+RecordingSummary recording_summary();
+
 // Shuts the display down (closes SDL). Safe to call more than once.
 void shutdown();
 
@@ -54,7 +73,8 @@ int stop_signal();
 
 // ---- the headless display: a virtual clock and scripted events -------------
 
-enum class Ev { StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Close };
+// Focus and minimise events pause the program (unless pausing is off).
+enum class Ev { StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Close, FocusOut, FocusIn, Minimise, Restore };
 
 // Back to a fresh machine: no windows, empty queue, the simulated desktop as at
 // power-on, clock at `start_ms`, no script, no frame limit, paint counter 0.

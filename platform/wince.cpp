@@ -207,6 +207,11 @@ BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT remove) {
         PostMessageW(program_window(), WM_CLOSE, 0, 0);
     }
     zp::backend()->pump(program_window());
+    // Paused, the program waits here: no frame runs and its clock stands.
+    while (zp::pause_clock().paused() && !message_pending()) {
+        zp::backend()->wait_paused();
+        zp::backend()->pump(program_window());
+    }
     if (message_pending()) zp::backend()->delivered();
     if (!g.queue.empty()) {
         *msg = g.queue.front();
@@ -258,7 +263,7 @@ DWORD MsgWaitForMultipleObjects(DWORD, const void*, BOOL, DWORD ms, DWORD) {
     return message_pending() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
-DWORD GetTickCount() { return zp::backend()->ticks(); }
+DWORD GetTickCount() { return zp::engine_ticks(); }
 
 // ---- painting --------------------------------------------------------------
 

@@ -275,8 +275,8 @@ TEST(FrameLoop, StylusOffTheScreenIsClampedAndLifted) {
         KZ_Init();
         kz_showfps = 0;
         KZ_Refresh();
-        uint32_t t = zp::headless_time();
-        zp::headless_script(t + 5, zp::Ev::StylusDown, 250, -4);
+        // Straight to the window: the displays never send a press off the screen.
+        PostMessageW(kz_hwnd, WM_LBUTTONDOWN, 1, MAKELPARAM(250, -4));
         KZ_Refresh();
         EXPECT_EQ(stylusx, 239);
         EXPECT_EQ(stylusy, 0);

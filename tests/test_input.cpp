@@ -107,8 +107,10 @@ TEST(Stylus, RecordsFollowTheRawEventsFrameByFrame) {
             // a one-frame press
             {{down(60, 70)}, {1, 0, 1, 1, 60, 70, 1, 2, 0, 0}},
             {{up(61, 71)}, {0, 1, 0, 0, 60, 70, 1, 1, 0, 0}},
-            // down and up within one wait are never seen
-            {{down(10, 10), up(77, 77)}, {0, 0, 0, 0, 60, 70, 1, 2, 0, 0}},
+            // down and up within one wait: the frame sees the press, the
+            // release is held back for the next one
+            {{down(10, 10), up(77, 77)}, {1, 0, 1, 1, 10, 10, 1, 1, 0, 0}},
+            {{}, {0, 1, 0, 0, 10, 10, 1, 1, 0, 0}},
         };
         int n = 0;
         for (const Step& s : steps) {

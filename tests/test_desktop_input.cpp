@@ -1,0 +1,175 @@
+// What a mouse does that a stylus cannot, and pausing: the stylus stays held
+// through a drag off the picture, no tap is too short for a frame, and a pause
+// leaves the engine's clock where it was.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/ZAriz.h"
+#include "platform/display.h"
+#include "support/harness.h"
+
+namespace {
+
+using zp::Ev;
+
+struct Raw {
+    Ev ev;
+    int x = 0, y = 0;
+};
+
+struct Seen {
+    int held, pressed, released, x, y;
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+    return os << "{held " << s.held << ", pressed " << s.pressed << ", released " << s.released << ", at " << s.x
+              << ", " << s.y << "}";
+}
+
+// Runs frames, the events of each reaching the window during its wait, and
+// returns what each frame saw of the stylus.
+std::vector<Seen> play(const std::vector<std::vector<Raw>>& frames) {
+    std::vector<Seen> seen;
+    run_game([&] {
+        KZ_Init();
+        kz_showfps = 0;
+        KZ_Refresh();
+        for (const auto& events : frames) {
+            for (const Raw& e : events) zp::headless_script(zp::headless_time() + 3, e.ev, e.x, e.y);
+            KZ_Refresh();
+            seen.push_back({Stylus.held, Stylus.pressed, Stylus.released, Stylus.x, Stylus.y});
+        }
+        return 0;
+    });
+    return seen;
+}
+
+constexpr Raw down(int x, int y) { return {Ev::StylusDown, x, y}; }
+constexpr Raw move(int x, int y) { return {Ev::StylusMove, x, y}; }
+constexpr Raw up(int x, int y) { return {Ev::StylusUp, x, y}; }
+
+TEST(DesktopStylus, ADragOffThePictureStaysHeldAtItsEdge) {
+    std::vector<Seen> seen = play({
+        {down(100, 100)},
+        {move(300, -50)},    // out past the top right corner
+        {move(-20, 400)},    // round to the bottom left, still off
+        {move(120, 130)},    // and back in: the stylus follows
+        {up(500, 500)},      // let go outside: the last position stays
+        {down(-5, 10)},      // a press off the picture is no press
+        {move(30, 30)},
+    });
+    std::vector<Seen> want = {
+        {1, 1, 0, 100, 100}, {1, 0, 0, 239, 0}, {1, 0, 0, 0, 319}, {1, 0, 0, 120, 130},
+        {0, 0, 1, 120, 130}, {0, 0, 0, 120, 130}, {0, 0, 0, 120, 130},
+    };
+    EXPECT_EQ(seen, want);
+}
+
+TEST(DesktopStylus, EveryPressAndReleaseIsSeenByAFrame) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Raw>> frames;
+        std::vector<Seen> want;
+    } cases[] = {
+        {"a tap inside one wait",
+         {{down(50, 60), up(50, 60)}, {}, {}},
+         {{1, 1, 0, 50, 60}, {0, 0, 1, 50, 60}, {0, 0, 0, 50, 60}}},
+        {"press, release, press inside one wait: a release between two presses",
+         {{down(50, 60), up(50, 60), down(70, 80)}, {}, {}, {up(70, 80)}, {}},
+         {{1, 1, 0, 50, 60}, {0, 0, 1, 50, 60}, {1, 1, 0, 70, 80}, {0, 0, 1, 70, 80}, {0, 0, 0, 70, 80}}},
+        {"a move after a held-back release waits behind it",
+         {{down(10, 10), up(10, 10), move(90, 90)}, {}},
+         {{1, 1, 0, 10, 10}, {0, 0, 1, 10, 10}}},
+        {"moves within a press go with it",
+         {{down(10, 10), move(20, 20), move(30, 40)}, {up(30, 40)}},
+         {{1, 1, 0, 30, 40}, {0, 0, 1, 30, 40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(play(c.frames), c.want);
+    }
+}
+
+// A run of frames with timers counting, the window losing the focus or being
+// minimised for 10 virtual seconds in the middle; what the engine measured.
+struct Measured {
+    uint32_t engine_ms;
+    int32_t fps;
+    uint32_t timer;
+    unsigned paints;
+    int16_t x, y;
+};
+
+Measured with_pause(Ev out, Ev in, uint32_t pause_ms) {
+    Measured m{};
+    run_game([&] {
+        KZ_Init();
+        kz_showfps = 0;
+        kz_timeron[3] = 1;
+        for (int f = 0; f < 200; f++) {
+            if (f == 80 && pause_ms) {
+                zp::headless_script(zp::headless_time() + 7, out);
+                zp::headless_script(zp::headless_time() + 7 + pause_ms, in);
+            }
+            if (f == 120) zp::headless_script(zp::headless_time() + 5, Ev::StylusDown, 33, 44);
+            KZ_Refresh();
+        }
+        m = {GetTickCount(), kz_FPS, KZ_Timer[3], zp::headless_paints(), Stylus.x, Stylus.y};
+        return 0;
+    });
+    return m;
+}
+
+TEST(DesktopPause, TheEngineClockStandsWhileThePlayerIsAway) {
+    Measured plain = with_pause(Ev::FocusOut, Ev::FocusIn, 0);
+    for (auto [out, in] : {std::pair{Ev::FocusOut, Ev::FocusIn}, std::pair{Ev::Minimise, Ev::Restore}}) {
+        Measured paused = with_pause(out, in, 10000);
+        EXPECT_EQ(paused.engine_ms, plain.engine_ms);
+        EXPECT_EQ(paused.fps, plain.fps);
+        EXPECT_EQ(paused.timer, plain.timer);
+        EXPECT_EQ(paused.paints, plain.paints);
+        EXPECT_EQ(paused.x, 33);
+    }
+}
+
+TEST(DesktopPause, TheFrameWaitsOutThePauseUnlessPausingIsOff) {
+    for (bool pausing : {true, false}) {
+        SCOPED_TRACE(pausing ? "pausing" : "--no-pause");
+        run_game([&] {
+            zp::set_pause_enabled(pausing);
+            KZ_Init();
+            kz_showfps = 0;
+            KZ_Refresh();
+            uint32_t start = zp::headless_time(), engine = GetTickCount();
+            zp::headless_script(start + 10, Ev::FocusOut);
+            zp::headless_script(start + 5010, Ev::FocusIn);
+            unsigned paints = zp::headless_paints();
+            KZ_Refresh();
+            EXPECT_EQ(zp::headless_paints(), paints + 1);
+            EXPECT_EQ(GetTickCount() - engine, 25u) << "one frame's time, paused or not";
+            EXPECT_EQ(zp::headless_time() - start, pausing ? 5025u : 25u);
+            EXPECT_FALSE(zp::paused());
+            zp::set_pause_enabled(true);
+            return 0;
+        });
+    }
+}
+
+TEST(DesktopPause, ClosingWhilePausedEndsTheProgram) {
+    uint32_t start = 0;
+    run_game([&] {
+        KZ_Init();
+        KZ_Refresh();
+        start = zp::headless_time();
+        zp::headless_script(start + 5, Ev::Minimise);
+        zp::headless_script(start + 60000, Ev::Close);
+        for (int f = 0; f < 10; f++) KZ_Refresh();  // leaves at the close
+        return 0;
+    });
+    EXPECT_TRUE(zp::paused());
+    EXPECT_EQ(zp::headless_time(), start + 60000);
+}
+
+}  // namespace
