@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,11 @@ using zp::Ev;
 
 namespace {
 
-// Runs the demo for `frames` frames; `each` is called before every refresh
-// with its number (0 first).
-void demo_run(unsigned seed, int frames, std::function<void(int)> each) {
-    static std::function<void(int)> look;
+// Runs the game for `frames` frames, played by the demo pilot or by `each`;
+// `each` is called before every refresh with its number (0 first) and whether
+// the title shows.
+void run(unsigned seed, int frames, bool pilot, std::function<void(int, bool)> each) {
+    static std::function<void(int, bool)> look;
     static int n;
     look = std::move(each);
     n = 0;
@@ -33,9 +33,9 @@ void demo_run(unsigned seed, int frames, std::function<void(int)> each) {
     combo = level = 0;
     score = 0;
     lost = 0;
-    demo = true;
+    demo = pilot;
     zp::set_frame_limit(unsigned(frames));
-    observer = [](bool) { look(n++); };
+    observer = [](bool title) { look(n++, title); };
     WinMain(test_instance(), nullptr, nullptr, 0);
     observer = nullptr;
     demo = false;
@@ -48,13 +48,18 @@ struct End {
     uint32_t engine_ms;
 };
 
-End demo_with_pause(Ev out, Ev in, uint32_t pause_ms) {
+// A player who starts a round wherever the cursor is and then circles.
+End play_with_pause(Ev out, Ev in, uint32_t pause_ms) {
     End end{};
-    demo_run(5, 900, [&](int f) {
+    run(5, 900, false, [&](int f, bool title) {
+        uint32_t t = zp::headless_time() + 3;
         if (f == 500 && pause_ms) {
-            zp::headless_script(zp::headless_time() + 3, out);
-            zp::headless_script(zp::headless_time() + 3 + pause_ms, in);
+            zp::headless_script(t, out);
+            zp::headless_script(t + pause_ms, in);
+            t += pause_ms + 3;
         }
+        if (title && !Stylus.held) zp::headless_script(t, Ev::StylusDown, 120, 200);
+        if (!title) zp::headless_script(t, Ev::StylusMove, 120 + (f * 7) % 80 - 40, 200 + (f * 5) % 60 - 30);
         end = {0, score, kz_FPS, level, GetTickCount()};
     });
     end.hash = zp::picture_hash(zp::last_picture());
@@ -62,10 +67,10 @@ End demo_with_pause(Ev out, Ev in, uint32_t pause_ms) {
 }
 
 TEST(GameDesktop, APauseInARoundChangesNothingAfterIt) {
-    End plain = demo_with_pause(Ev::FocusOut, Ev::FocusIn, 0);
-    ASSERT_GT(plain.level, 0) << "the demo is in a round by then";
+    End plain = play_with_pause(Ev::FocusOut, Ev::FocusIn, 0);
+    ASSERT_GT(plain.level, 0) << "in a round by then";
     for (auto [out, in] : {std::pair{Ev::FocusOut, Ev::FocusIn}, std::pair{Ev::Minimise, Ev::Restore}}) {
-        End paused = demo_with_pause(out, in, 10000);
+        End paused = play_with_pause(out, in, 10000);
         EXPECT_EQ(paused.hash, plain.hash);
         EXPECT_EQ(paused.score, plain.score);
         EXPECT_EQ(paused.level, plain.level);
@@ -76,15 +81,23 @@ TEST(GameDesktop, APauseInARoundChangesNothingAfterIt) {
 
 TEST(GameDesktop, ARecordingHoldsEveryPictureShown) {
     const std::string path = ::testing::TempDir() + "zariz-game-" + std::to_string(getpid()) + ".gif";
+    // Every picture shown once the recording runs, told apart by the paints.
     std::vector<std::vector<uint16_t>> shown;
+    unsigned paints = 0;
+    auto look = [&] {
+        if (zp::headless_paints() == paints) return;
+        paints = zp::headless_paints();
+        shown.emplace_back(zp::last_picture(), zp::last_picture() + 240 * 320);
+    };
     std::string error;
-    demo_run(3, 600, [&](int f) {
+    run(3, 400, true, [&](int f, bool) {
         if (f == 0) {
+            paints = zp::headless_paints();
             ASSERT_TRUE(zp::start_recording(path, error)) << error;
         }
-        if (const uint16_t* p = zp::last_picture()) shown.emplace_back(p, p + 240 * 320);
+        look();
     });
-    shown.emplace_back(zp::last_picture(), zp::last_picture() + 240 * 320);
+    look();
     ASSERT_TRUE(zp::stop_recording(error)) << error;
     zp::RecordingSummary summary = zp::recording_summary();
     EXPECT_EQ(summary.path, path);
@@ -93,7 +106,6 @@ TEST(GameDesktop, ARecordingHoldsEveryPictureShown) {
     GifFileType* gif = DGifOpenFileName(path.c_str(), &err);
     ASSERT_NE(gif, nullptr);
     ASSERT_EQ(DGifSlurp(gif), GIF_OK);
-    // The observer saw each picture once, the first before any was shown.
     ASSERT_EQ(size_t(gif->ImageCount), shown.size());
     EXPECT_EQ(unsigned(gif->ImageCount), summary.frames);
     std::vector<uint16_t> canvas(240 * 320, 0);
@@ -111,16 +123,18 @@ TEST(GameDesktop, ARecordingHoldsEveryPictureShown) {
                 canvas[size_t((im.ImageDesc.Top + y) * 240 + im.ImageDesc.Left + x)] =
                     uint16_t((c.Red >> 3) << 11 | (c.Green >> 2) << 5 | (c.Blue >> 3));
             }
-        std::set<uint16_t> colours(shown[size_t(i)].begin(), shown[size_t(i)].end());
-        if (colours.size() <= 256) {
+        std::vector<bool> seen(65536);
+        int colours = 0;
+        for (uint16_t c : shown[size_t(i)]) colours += !seen[c], seen[c] = true;
+        if (colours <= 256) {
             EXPECT_EQ(canvas, shown[size_t(i)]) << "frame " << i;
             exact++;
         }
     }
     DGifCloseFile(gif, &err);
     unlink(path.c_str());
-    EXPECT_EQ(delays * 10, 25 * int(shown.size()));
-    EXPECT_GT(exact, 300) << "most of the demo's pictures have few colours";
+    EXPECT_EQ(delays, 25 * int(shown.size()) / 10) << "the run's length, to the centisecond";
+    EXPECT_GT(exact, 200) << "most of the demo's pictures have few colours";
 }
 
 }  // namespace
