@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/pause.h"
+#include "platform/stylus.h"
 #include "platform/wince.h"
 
 namespace zp {
@@ -14,6 +16,8 @@ namespace zp {
 class Backend {
 public:
     virtual ~Backend() = default;
+    // The display's own clock, in milliseconds; the engine reads it through
+    // the pause clock (engine_ticks).
     virtual uint32_t ticks() = 0;
     // Turn what the display has seen into posted messages for `window`.
     virtual void pump(HWND window) = 0;
@@ -23,13 +27,25 @@ public:
     virtual void delivered() {}
     // Block until the display has something or `ms` have passed.
     virtual void wait(uint32_t ms) = 0;
+    // Paused: block until the display has something, however long it takes.
+    // A display that never pauses the clock is never asked.
+    virtual void wait_paused() { wait(100); }
     virtual void window_created(const wchar_t* title) = 0;
     virtual void window_destroyed() = 0;
     virtual void present(const uint16_t* pixels) = 0;
+    // The title note changed.
+    virtual void retitle() {}
 };
 
 // The installed display; a headless one is installed on first use.
 Backend* backend();
+// What every display shares: the clock that stops while paused, and the
+// stylus between the pointer and the program.
+PauseClock& pause_clock();
+StylusFilter& stylus_filter();
+uint32_t engine_ticks();
+// The icon set by set_window_icon (null when none); its size in `size`.
+const uint32_t* window_icon(int& size);
 // Makes `display` the one in use, on a fresh device desktop with no frame
 // limit and no picture yet. `headless`: it is the headless display.
 void install_backend(std::unique_ptr<Backend> display, bool headless);

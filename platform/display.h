@@ -17,6 +17,9 @@ struct SdlOptions {
     int scale = 0;          // 0: the largest integer scale that fits ~85 % of the display height
     bool fullscreen = false;
 };
+// What the SDL display tells the user it did (a reduced scale, a file written
+// on a key); stdout for files, stderr for the rest.
+extern const char* display_program_name;
 
 // The program's display: headless when asked for, else the platform's window.
 // False (with nothing opened) when no window can be had.
@@ -27,6 +30,8 @@ bool open_display(bool headless, const SdlOptions& options);
 bool use_sdl(const SdlOptions& options);
 // In a web browser (built with emscripten): the page's canvas.
 bool use_browser();
+// The same, saying why not in `why`.
+bool use_sdl(const SdlOptions& options, std::string& why);
 void use_headless();
 bool headless();
 
@@ -42,6 +47,18 @@ uint64_t picture_hash(const uint16_t* pixels);
 
 // Writes the last picture as PNG (name ending in .png) or BMP. False on failure.
 bool save_picture(const char* path);
+
+// Shown after the window's title (for example " - best 4040"); empty: none.
+void set_title_note(const std::string& note);
+const std::string& title_note();
+// The window's icon: `size` x `size` pixels, red in bits 0..7, green 8..15,
+// blue 16..23, alpha 24..31. Kept by pointer; set before the display opens.
+void set_window_icon(const uint32_t* pixels, int size);
+
+// A new file name in the user's pictures directory ($XDG_PICTURES_DIR, else
+// the current directory) made of the program's name and the local time:
+// zariz-20261212-143012.png, with -2, -3 ... when taken.
+std::string timestamped_file(const char* extension);
 
 // Pause while the window is minimised, hidden or without the focus (on by
 // default). Off: the game runs on.
@@ -74,7 +91,7 @@ int stop_signal();
 // ---- the headless display: a virtual clock and scripted events -------------
 
 // Focus and minimise events pause the program (unless pausing is off).
-enum class Ev { StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Close, FocusOut, FocusIn, Minimise, Restore };
+enum class Ev { StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Close, FocusLost, FocusGained, Minimise, Restore };
 
 // Back to a fresh machine: no windows, empty queue, the simulated desktop as at
 // power-on, clock at `start_ms`, no script, no frame limit, paint counter 0.

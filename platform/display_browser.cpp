@@ -80,7 +80,11 @@ public:
     // yielding: a browser's timer cannot promise to wake up inside it.
     void idle() override {}
 
-    void wait(uint32_t ms) override { page_sleep(int(ms)); }
+    // The frame loop asks to sleep up to its deadline; the sleep stops a
+    // millisecond short of it.
+    void wait(uint32_t ms) override {
+        if (ms > 1) page_sleep(int(ms - 1));
+    }
 
     void window_created(const wchar_t* title) override { page_title(title); }
 

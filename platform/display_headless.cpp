@@ -25,15 +25,22 @@ public:
             Scripted s = script.begin()->second;
             script.erase(script.begin());
             if (!window) continue;
+            StylusFilter& stylus = stylus_filter();
+            PauseClock& pause = pause_clock();
             switch (s.ev) {
-            case Ev::StylusDown: PostMessageW(window, WM_LBUTTONDOWN, 1, MAKELPARAM(s.a, s.b)); break;
-            case Ev::StylusMove: PostMessageW(window, WM_MOUSEMOVE, 1, MAKELPARAM(s.a, s.b)); break;
-            case Ev::StylusUp: PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(s.a, s.b)); break;
+            case Ev::StylusDown: stylus.down(s.a, s.b); break;
+            case Ev::StylusMove: stylus.move(s.a, s.b); break;
+            case Ev::StylusUp: stylus.up(s.a, s.b); break;
             case Ev::KeyDown: PostMessageW(window, WM_KEYDOWN, WPARAM(s.a), 1); break;
             case Ev::KeyUp: PostMessageW(window, WM_KEYUP, WPARAM(s.a), LPARAM(0xC0000001u)); break;
             case Ev::Close: PostMessageW(window, WM_CLOSE, 0, 0); break;
+            case Ev::FocusLost:
+            case Ev::FocusGained: pause.set(PauseClock::Unfocused, s.ev == Ev::FocusLost, now); break;
+            case Ev::Minimise:
+            case Ev::Restore: pause.set(PauseClock::Minimised, s.ev == Ev::Minimise, now); break;
             }
         }
+        stylus_filter().flush(window);
     }
 
     // Time passes only while the frame loop waits: in its sleep, and one
@@ -52,6 +59,18 @@ public:
         if (!script.empty() && int32_t(script.begin()->first - target) < 0)
             target = int32_t(script.begin()->first - now) > 0 ? script.begin()->first : now;
         now = target;
+        polled_empty = false;
+    }
+
+    // Paused, time runs on to the next scripted event; with none left nothing
+    // could end the pause, so it ends.
+    void wait_paused() override {
+        if (script.empty()) {
+            for (auto reason : {PauseClock::Minimised, PauseClock::Hidden, PauseClock::Unfocused})
+                pause_clock().set(reason, false, now);
+        } else if (int32_t(script.begin()->first - now) > 0) {
+            now = script.begin()->first;
+        }
         polled_empty = false;
     }
 

@@ -2,12 +2,17 @@
 // the mouse and the first finger on a touch screen become the stylus, the
 // arrow keys and Return the device's keys.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <thread>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -18,6 +23,38 @@ namespace {
 
 constexpr int W = KZ_SCREEN_W;
 constexpr int H = KZ_SCREEN_H;
+// Room kept for the window's title bar when a scale is fitted to the screen.
+constexpr int TITLE_BAR = 32;
+
+int64_t monotonic_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// SDL's video start-up may print a library's complaint (no Wayland runtime
+// directory, say) before we know there is no display at all; the program
+// says that in its own words.
+class QuietStderr {
+public:
+    QuietStderr() {
+        fflush(stderr);
+        saved_ = dup(2);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+    }
+
+private:
+    int saved_ = -1;
+};
 
 class SdlBackend : public Backend {
 public:
@@ -35,39 +72,84 @@ public:
     SDL_FingerID finger = 0;
     bool finger_down = false;
     std::vector<uint16_t> shown = std::vector<uint16_t>(W * H, 0);
+    bool shown_stale = true;  // the window does not show `shown` yet
+    std::string title;
+    bool closing = false;
+    // The clock: milliseconds since the display opened. Its own, so that a
+    // wait can end on a deadline to the microsecond rather than the millisecond.
+    int64_t origin_ns = 0;
+    uint32_t last_ticks = 0;
+    // The X server's connection, waited on directly; -1 elsewhere.
+    int events_fd = -1;
 
     ~SdlBackend() override {
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    bool open(const SdlOptions& options) {
+    bool open(const SdlOptions& options, std::string& why) {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is not a touch as well
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // touches are told apart by their mouse id
         // The window surface is filled by us; no GL renderer underneath it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // Stop signals are the process entry's (catch_stop_signals), on both displays.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        // A game, not a video: the desktop may blank the screen while paused.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        {
+            QuietStderr quiet;
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                why = SDL_GetError();
+                return false;
+            }
+        }
         // Without a display SDL may fall back to a driver that shows nothing.
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || !strcmp(driver, "offscreen") || !strcmp(driver, "dummy") || !strcmp(driver, "evdev"))
+        if (!driver || !strcmp(driver, "offscreen") || !strcmp(driver, "dummy") || !strcmp(driver, "evdev")) {
+            why = "no display";
             return false;
+        }
+        origin_ns = monotonic_ns();
+        SDL_Rect usable{0, 0, 1024, 768};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1024, 768};
+        const int fits = std::max(1, std::min(usable.w / W, (usable.h - TITLE_BAR) / H));
         scale = options.scale;
         if (scale <= 0) {
-            SDL_Rect usable;
-            int height = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? usable.h : 768;
-            scale = std::max(1, int(height * 0.85) / H);
+            scale = std::max(1, std::min(fits, int(usable.h * 0.85) / H));
+        } else if (scale > fits) {
+            fprintf(stderr, "%s: scale %d does not fit the screen (%d x %d usable); using %d\n",
+                    display_program_name, scale, usable.w, usable.h, fits);
+            scale = fits;
         }
         window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale, H * scale,
                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-        if (!window) return false;
-        if (!SDL_GetWindowSurface(window)) return false;
+        if (!window || !SDL_GetWindowSurface(window)) {
+            why = SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window, W, H);
+        int icon_size = 0;
+        if (const uint32_t* icon = window_icon(icon_size)) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(icon), icon_size, icon_size, 32,
+                                                            icon_size * 4, 0x000000ffu, 0x0000ff00u, 0x00ff0000u,
+                                                            0xff000000u);
+            if (surface) {
+                SDL_SetWindowIcon(window, surface);
+                SDL_FreeSurface(surface);
+            }
+        }
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            events_fd = ConnectionNumber(info.info.x11.display);
         if (options.fullscreen) toggle_fullscreen();
         return true;
     }
 
-    uint32_t ticks() override { return SDL_GetTicks(); }
+    uint32_t ticks() override {
+        last_ticks = uint32_t((monotonic_ns() - origin_ns) / 1000000);
+        return last_ticks;
+    }
 
     // The picture's place in the window: the largest integer scale that fits,
     // centred (letterboxed in full screen).
@@ -82,14 +164,12 @@ public:
     }
 
     // Window pixels to screen pixels; outside the picture gives coordinates
-    // outside 0..239 / 0..319, which the frame loop treats as lifted.
+    // outside 0..239 / 0..319 (the stylus filter clamps them while held).
     void to_screen(double wx, double wy, int& x, int& y) {
         SDL_Rect p = placement();
         double s = double(p.w) / W;
-        x = int(std::floor((wx - p.x) / s));
-        y = int(std::floor((wy - p.y) / s));
-        x = std::clamp(x, -32768, 32767);
-        y = std::clamp(y, -32768, 32767);
+        x = int(std::clamp(std::floor((wx - p.x) / s), -32768.0, 32767.0));
+        y = int(std::clamp(std::floor((wy - p.y) / s), -32768.0, 32767.0));
     }
 
     void toggle_fullscreen() {
@@ -98,10 +178,28 @@ public:
         redraw();
     }
 
-    void stylus(HWND target, UINT message, double wx, double wy) {
+    // The mouse as the stylus. While its button is down the mouse is
+    // captured, so the drag goes on outside the window, and the system
+    // pointer is hidden: the game's own cursor is the stylus then. Up, the
+    // pointer shows again to aim the next press.
+    void mouse(UINT message, double wx, double wy) {
         int x, y;
         to_screen(wx, wy, x, y);
-        PostMessageW(target, message, message == WM_LBUTTONUP ? 0 : 1, MAKELPARAM(x, y));
+        StylusFilter& stylus = stylus_filter();
+        if (message == WM_LBUTTONDOWN) {
+            stylus.down(x, y);
+            if (!stylus.held()) return;  // off the picture
+            mouse_down = true;
+            SDL_CaptureMouse(SDL_TRUE);
+            SDL_ShowCursor(SDL_DISABLE);
+        } else if (message == WM_MOUSEMOVE) {
+            if (mouse_down) stylus.move(x, y);
+        } else if (mouse_down) {
+            mouse_down = false;
+            stylus.up(x, y);
+            SDL_CaptureMouse(SDL_FALSE);
+            SDL_ShowCursor(SDL_ENABLE);
+        }
     }
 
     static UINT vk_of(SDL_Keycode key) {
@@ -116,6 +214,90 @@ public:
         }
     }
 
+    void pause_for(PauseClock::Reason reason, bool on) {
+        if (closing) return;
+        // A drag cut off by the desktop (a window switch) ends where it was.
+        if (on && mouse_down) {
+            int x, y;
+            SDL_GetMouseState(&x, &y);
+            mouse(WM_LBUTTONUP, x, y);
+        }
+        pause_clock().set(reason, on, ticks());
+    }
+
+    void window_event(HWND target, const SDL_WindowEvent& w) {
+        switch (w.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            if (target) PostMessageW(target, WM_CLOSE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redraw();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED: pause_for(PauseClock::Minimised, true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: pause_for(PauseClock::Minimised, false); break;
+        case SDL_WINDOWEVENT_HIDDEN: pause_for(PauseClock::Hidden, true); break;
+        case SDL_WINDOWEVENT_SHOWN: pause_for(PauseClock::Hidden, false); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: pause_for(PauseClock::Unfocused, true); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: pause_for(PauseClock::Unfocused, false); break;
+        default: break;
+        }
+    }
+
+    // F12: the picture as a PNG; F9: recording on and off.
+    static void screenshot() {
+        std::string name = timestamped_file(".png");
+        if (save_picture(name.c_str()))
+            printf("%s: picture saved to %s\n", display_program_name, name.c_str());
+        else
+            fprintf(stderr, "%s: could not write the picture to '%s'\n", display_program_name, name.c_str());
+        fflush(stdout);
+    }
+
+    static void toggle_recording() {
+        std::string error;
+        if (recording()) {
+            RecordingSummary r = recording_summary();
+            if (stop_recording(error))
+                printf("%s: recording saved to %s (%u frames)\n", display_program_name, r.path.c_str(),
+                       recording_summary().frames);
+            else
+                fprintf(stderr, "%s: recording to '%s' failed: %s\n", display_program_name, r.path.c_str(),
+                        error.c_str());
+        } else {
+            std::string name = timestamped_file(".gif");
+            if (start_recording(name, error))
+                printf("%s: recording to %s (F9 stops)\n", display_program_name, name.c_str());
+            else
+                fprintf(stderr, "%s: cannot record to '%s': %s\n", display_program_name, name.c_str(),
+                        error.c_str());
+        }
+        fflush(stdout);
+    }
+
+    void key(HWND target, const SDL_KeyboardEvent& k) {
+        SDL_Keycode key = k.keysym.sym;
+        const bool down = k.type == SDL_KEYDOWN, first = down && !k.repeat;
+        const bool alt = (k.keysym.mod & KMOD_ALT) != 0, ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
+        if (first && (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))) {
+            toggle_fullscreen();
+            return;
+        }
+        if (first && (key == SDLK_ESCAPE || (ctrl && key == SDLK_q))) {
+            if (target) PostMessageW(target, WM_CLOSE, 0, 0);
+            return;
+        }
+        if (first && key == SDLK_F12) return screenshot();
+        if (first && key == SDLK_F9) return toggle_recording();
+        // Alt with a key is the desktop's; a release always gets through so
+        // that no key stays held.
+        if (alt && down) return;
+        UINT vk = vk_of(key);
+        if (vk && target)
+            PostMessageW(target, down ? WM_KEYDOWN : WM_KEYUP, vk, down ? 1 : LPARAM(0xC0000001u));
+    }
+
     void pump(HWND target) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -123,27 +305,14 @@ public:
             case SDL_QUIT:
                 if (target) PostMessageW(target, WM_CLOSE, 0, 0);
                 break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE && target) PostMessageW(target, WM_CLOSE, 0, 0);
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    redraw();
-                break;
+            case SDL_WINDOWEVENT: window_event(target, e.window); break;
             case SDL_MOUSEBUTTONDOWN:
-                if (target && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    mouse_down = true;
-                    stylus(target, WM_LBUTTONDOWN, e.button.x, e.button.y);
-                }
+            case SDL_MOUSEBUTTONUP:
+                if (target && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    mouse(e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP, e.button.x, e.button.y);
                 break;
             case SDL_MOUSEMOTION:
-                if (target && mouse_down && e.motion.which != SDL_TOUCH_MOUSEID)
-                    stylus(target, WM_MOUSEMOVE, e.motion.x, e.motion.y);
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (target && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
-                    mouse_down) {
-                    mouse_down = false;
-                    stylus(target, WM_LBUTTONUP, e.button.x, e.button.y);
-                }
+                if (target && e.motion.which != SDL_TOUCH_MOUSEID) mouse(WM_MOUSEMOVE, e.motion.x, e.motion.y);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -157,59 +326,72 @@ public:
                 } else if (!finger_down || e.tfinger.fingerId != finger) {
                     break;
                 }
-                int ww, wh;
+                int ww, wh, x, y;
                 SDL_GetWindowSize(window, &ww, &wh);
-                UINT msg = e.type == SDL_FINGERDOWN ? WM_LBUTTONDOWN
-                           : e.type == SDL_FINGERUP ? WM_LBUTTONUP
-                                                    : WM_MOUSEMOVE;
-                if (e.type == SDL_FINGERUP) finger_down = false;
-                stylus(target, msg, e.tfinger.x * ww, e.tfinger.y * wh);
+                to_screen(e.tfinger.x * ww, e.tfinger.y * wh, x, y);
+                if (e.type == SDL_FINGERDOWN) {
+                    stylus_filter().down(x, y);
+                    finger_down = stylus_filter().held();
+                } else if (e.type == SDL_FINGERUP) {
+                    finger_down = false;
+                    stylus_filter().up(x, y);
+                } else {
+                    stylus_filter().move(x, y);
+                }
                 break;
             }
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                SDL_Keycode key = e.key.keysym.sym;
-                bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-                if (e.type == SDL_KEYDOWN && !e.key.repeat &&
-                    (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))) {
-                    toggle_fullscreen();
-                    break;
-                }
-                // Alt with a key is the desktop's; a release always gets through
-                // so that no key stays held.
-                if (alt && e.type == SDL_KEYDOWN) break;
-                UINT vk = vk_of(key);
-                if (vk && target)
-                    PostMessageW(target, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk,
-                                 e.type == SDL_KEYDOWN ? 1 : LPARAM(0xC0000001u));
-                break;
+            case SDL_KEYUP: key(target, e.key); break;
+            default: break;
             }
-            default:
-                break;
-            }
+        }
+        stylus_filter().flush(target);
+    }
+
+    void idle() override {}
+
+    // One sleep to the deadline, cut short by the display's events: on X the
+    // connection is waited on with a timeout to the microsecond, so the frame
+    // loop wakes once a frame, on time.
+    void wait(uint32_t ms) override {
+        if (ms == 0) return;
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        const int64_t deadline = origin_ns + (int64_t(last_ticks) + ms) * 1000000;
+        const int64_t left = deadline - monotonic_ns();
+        if (left <= 0) return;
+        if (events_fd >= 0) {
+            pollfd fd{events_fd, POLLIN, 0};
+            timespec timeout{time_t(left / 1000000000), long(left % 1000000000)};
+            ppoll(&fd, 1, &timeout, nullptr);
+        } else {
+            SDL_WaitEventTimeout(nullptr, int((left + 999999) / 1000000));
         }
     }
 
-    // The frame loop sleeps until its last millisecond and polls through that
-    // one; short naps between those polls keep it from spinning a core.
-    void idle() override { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
+    void wait_paused() override { SDL_WaitEvent(nullptr); }
 
-    void wait(uint32_t ms) override {
-        if (ms > 0) SDL_WaitEventTimeout(nullptr, int(std::min<uint32_t>(ms, 1000)));
+    static std::string narrow(const wchar_t* text) {
+        std::string out;
+        for (size_t i = 0; text[i] && i < 255; i++) out += text[i] < 128 ? char(text[i]) : '?';
+        return out;
     }
 
-    void window_created(const wchar_t* title) override {
-        char narrow[256];
-        size_t i = 0;
-        for (; title[i] && i + 1 < sizeof narrow; i++) narrow[i] = title[i] < 128 ? char(title[i]) : '?';
-        narrow[i] = 0;
-        SDL_SetWindowTitle(window, narrow);
+    void retitle() override { SDL_SetWindowTitle(window, (title + title_note()).c_str()); }
+
+    void window_created(const wchar_t* text) override {
+        title = narrow(text);
+        closing = false;
+        retitle();
         SDL_ShowWindow(window);
     }
 
-    void window_destroyed() override { SDL_HideWindow(window); }
+    void window_destroyed() override {
+        closing = true;
+        SDL_HideWindow(window);
+    }
 
-    void redraw() {
+void redraw() {
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (!surface) return;
         SDL_Rect place = placement();
@@ -247,9 +429,13 @@ public:
                       surface->pitch, scale);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(window);
+        shown_stale = false;
     }
 
+    // A picture like the one shown is not sent again: an idle title screen
+    // costs the compose and nothing more.
     void present(const uint16_t* pixels) override {
+        if (!shown_stale && !memcmp(shown.data(), pixels, size_t(W * H) * 2)) return;
         memcpy(shown.data(), pixels, size_t(W * H) * 2);
         redraw();
     }
@@ -259,8 +445,13 @@ public:
 }  // namespace
 
 bool use_sdl(const SdlOptions& options) {
+    std::string why;
+    return use_sdl(options, why);
+}
+
+bool use_sdl(const SdlOptions& options, std::string& why) {
     auto sdl = std::make_unique<SdlBackend>();
-    if (!sdl->open(options)) return false;
+    if (!sdl->open(options, why)) return false;
     install_backend(std::move(sdl), false);
     return true;
 }

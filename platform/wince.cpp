@@ -208,7 +208,7 @@ BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT remove) {
     }
     zp::backend()->pump(program_window());
     // Paused, the program waits here: no frame runs and its clock stands.
-    while (zp::pause_clock().paused() && !message_pending()) {
+    while (zp::pause_clock().paused() && program_window() && !message_pending()) {
         zp::backend()->wait_paused();
         zp::backend()->pump(program_window());
     }

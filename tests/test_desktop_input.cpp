@@ -123,8 +123,8 @@ Measured with_pause(Ev out, Ev in, uint32_t pause_ms) {
 }
 
 TEST(DesktopPause, TheEngineClockStandsWhileThePlayerIsAway) {
-    Measured plain = with_pause(Ev::FocusOut, Ev::FocusIn, 0);
-    for (auto [out, in] : {std::pair{Ev::FocusOut, Ev::FocusIn}, std::pair{Ev::Minimise, Ev::Restore}}) {
+    Measured plain = with_pause(Ev::FocusLost, Ev::FocusGained, 0);
+    for (auto [out, in] : {std::pair{Ev::FocusLost, Ev::FocusGained}, std::pair{Ev::Minimise, Ev::Restore}}) {
         Measured paused = with_pause(out, in, 10000);
         EXPECT_EQ(paused.engine_ms, plain.engine_ms);
         EXPECT_EQ(paused.fps, plain.fps);
@@ -143,8 +143,8 @@ TEST(DesktopPause, TheFrameWaitsOutThePauseUnlessPausingIsOff) {
             kz_showfps = 0;
             KZ_Refresh();
             uint32_t start = zp::headless_time(), engine = GetTickCount();
-            zp::headless_script(start + 10, Ev::FocusOut);
-            zp::headless_script(start + 5010, Ev::FocusIn);
+            zp::headless_script(start + 10, Ev::FocusLost);
+            zp::headless_script(start + 5010, Ev::FocusGained);
             unsigned paints = zp::headless_paints();
             KZ_Refresh();
             EXPECT_EQ(zp::headless_paints(), paints + 1);

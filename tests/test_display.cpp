@@ -1,13 +1,18 @@
 // The SDL display under the real WinMain and frame loop: what its events become
 // and how it draws into a window of any size. It needs a display (an X server
-// such as Xvfb); without one the tests skip.
+// such as Xvfb); without one the tests skip, unless ZARIZ_REQUIRE_DISPLAY is
+// set (as in CI), where they fail.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
+#include <string>
+#include <thread>
 
 #include "platform/backend.h"
 #include "support/harness.h"
@@ -23,9 +28,9 @@ namespace {
 
 // Runs `body` as the game on the SDL display at scale 1, then goes back to the
 // headless display. False when no window can be opened.
-bool run_on_sdl(const std::function<void()>& body) {
+bool run_on_sdl(const std::function<void()>& body, zp::SdlOptions options = {1, false}) {
     engine_reset();
-    if (!zp::use_sdl({1, false})) return false;
+    if (!zp::use_sdl(options)) return false;
     scripted_game_body = [&] {
         KZ_Init();
         kz_showfps = 0;
@@ -37,6 +42,13 @@ bool run_on_sdl(const std::function<void()>& body) {
     zp::shutdown();
     zp::use_headless();
     return true;
+}
+
+void no_display() {
+    if (getenv("ZARIZ_REQUIRE_DISPLAY"))
+        FAIL() << "no display, and ZARIZ_REQUIRE_DISPLAY is set";
+    else
+        GTEST_SKIP() << "no display";
 }
 
 SDL_Window* the_window() {
@@ -88,7 +100,7 @@ TEST(SdlDisplay, KeysAndTouchesBecomeTheStylusAndPad) {
         KZ_Refresh();
         EXPECT_EQ(Stylus.held, 0);
     });
-    if (!ran) GTEST_SKIP() << "no display";
+    if (!ran) no_display();
 }
 
 // A window made smaller than the picture shows the middle of it, cut to the
@@ -97,6 +109,8 @@ TEST(SdlDisplay, WindowSmallerThanThePictureShowsItsMiddle) {
     bool ran = run_on_sdl([] {
         SDL_Window* window = the_window();
         ASSERT_NE(window, nullptr);
+        // As under a window manager that ignores the window's minimum size.
+        SDL_SetWindowMinimumSize(window, 1, 1);
         SDL_SetWindowSize(window, 100, 90);
         kz_bgcolor = 0xF800;
         for (int i = 0; i < 10; i++) KZ_Refresh();
@@ -115,7 +129,132 @@ TEST(SdlDisplay, WindowSmallerThanThePictureShowsItsMiddle) {
         EXPECT_EQ(g, 0);
         EXPECT_EQ(b, 0);
     });
-    if (!ran) GTEST_SKIP() << "no display";
+    if (!ran) no_display();
+}
+
+void push_button(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(the_window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void push_motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(the_window());
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+// The mouse as the stylus: a drag that leaves the window and comes back stays
+// held, the system pointer hides while the button is down, and a click
+// shorter than a frame is seen.
+TEST(SdlDisplay, TheMouseDragsOffTheWindowAndBackAndNoClickIsLost) {
+    bool ran = run_on_sdl([] {
+        push_button(SDL_MOUSEBUTTONDOWN, 100, 100);
+        KZ_Refresh();
+        EXPECT_EQ(Stylus.pressed, 1);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "one cursor while dragging: the game's";
+        push_motion(-50, 400);
+        KZ_Refresh();
+        EXPECT_EQ(Stylus.held, 1);
+        EXPECT_EQ(Stylus.x, 0);
+        EXPECT_EQ(Stylus.y, 319);
+        push_motion(120, 130);
+        KZ_Refresh();
+        EXPECT_EQ(Stylus.held, 1);
+        EXPECT_EQ(Stylus.x, 120);
+        EXPECT_EQ(Stylus.y, 130);
+        push_button(SDL_MOUSEBUTTONUP, 500, -7);
+        KZ_Refresh();
+        EXPECT_EQ(Stylus.released, 1);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+        // An instant click: press and release before the frame.
+        push_button(SDL_MOUSEBUTTONDOWN, 30, 40);
+        push_button(SDL_MOUSEBUTTONUP, 30, 40);
+        KZ_Refresh();
+        EXPECT_EQ(Stylus.pressed, 1);
+        EXPECT_EQ(Stylus.x, 30);
+        KZ_Refresh();
+        EXPECT_EQ(Stylus.released, 1);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    });
+    if (!ran) no_display();
+}
+
+TEST(SdlDisplay, EscapeAndCtrlQEndTheProgramAsClosingTheWindowDoes) {
+    for (auto [key, mod] : {std::pair{SDLK_ESCAPE, KMOD_NONE}, std::pair{SDLK_q, KMOD_LCTRL}}) {
+        int frames = 0;
+        bool ran = run_on_sdl([&] {
+            push_key(SDL_KEYDOWN, key, Uint16(mod));
+            for (; frames < 50; frames++) KZ_Refresh();  // leaves by the closed window
+        });
+        if (!ran) return no_display();
+        EXPECT_LE(frames, 1) << SDL_GetKeyName(key);
+    }
+}
+
+TEST(SdlDisplay, AScaleTooLargeIsReducedToTheScreenAndTheWindowKeepsTheWholePicture) {
+    testing::internal::CaptureStderr();
+    int w = 0, h = 0, min_w = 0, min_h = 0, shrunk_w = 0, shrunk_h = 0;
+    SDL_Rect usable{};
+    bool ran = run_on_sdl(
+        [&] {
+            SDL_Window* window = the_window();
+            SDL_GetWindowSize(window, &w, &h);
+            SDL_GetDisplayUsableBounds(0, &usable);
+            SDL_GetWindowMinimumSize(window, &min_w, &min_h);
+            SDL_SetWindowSize(window, 200, 200);
+            SDL_GetWindowSize(window, &shrunk_w, &shrunk_h);
+        },
+        {16, false});
+    std::string err = testing::internal::GetCapturedStderr();
+    if (!ran) return no_display();
+    ASSERT_LT(usable.h, 16 * 320) << "a screen this large fits scale 16";
+    EXPECT_LE(h, usable.h);
+    EXPECT_EQ(w * 320, h * 240);
+    EXPECT_GT(h + 320, usable.h - 32) << "the largest scale that fits";
+    EXPECT_NE(err.find("scale 16 does not fit"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(min_w, 240);
+    EXPECT_EQ(min_h, 320);
+    EXPECT_EQ(shrunk_w, 240);
+    EXPECT_EQ(shrunk_h, 320);
+}
+
+TEST(SdlDisplay, LosingTheFocusStopsTheEngineClockUntilItComesBack) {
+    uint32_t engine_ms = 0;
+    std::chrono::steady_clock::duration wall{};
+    bool ran = run_on_sdl([&] {
+        KZ_Refresh();
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(the_window());
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&e);
+        std::thread back([e]() mutable {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            SDL_PushEvent(&e);
+        });
+        auto start = std::chrono::steady_clock::now();
+        uint32_t before = GetTickCount();
+        KZ_Refresh();
+        engine_ms = GetTickCount() - before;
+        wall = std::chrono::steady_clock::now() - start;
+        back.join();
+    });
+    if (!ran) return no_display();
+    EXPECT_GE(wall, std::chrono::milliseconds(1000));
+    EXPECT_LT(engine_ms, 500u) << "the paused second is not the engine's";
 }
 
 // The window's picture at every scale the display uses, against the plain

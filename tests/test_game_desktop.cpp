@@ -67,9 +67,9 @@ End play_with_pause(Ev out, Ev in, uint32_t pause_ms) {
 }
 
 TEST(GameDesktop, APauseInARoundChangesNothingAfterIt) {
-    End plain = play_with_pause(Ev::FocusOut, Ev::FocusIn, 0);
+    End plain = play_with_pause(Ev::FocusLost, Ev::FocusGained, 0);
     ASSERT_GT(plain.level, 0) << "in a round by then";
-    for (auto [out, in] : {std::pair{Ev::FocusOut, Ev::FocusIn}, std::pair{Ev::Minimise, Ev::Restore}}) {
+    for (auto [out, in] : {std::pair{Ev::FocusLost, Ev::FocusGained}, std::pair{Ev::Minimise, Ev::Restore}}) {
         End paused = play_with_pause(out, in, 10000);
         EXPECT_EQ(paused.hash, plain.hash);
         EXPECT_EQ(paused.score, plain.score);
