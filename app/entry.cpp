@@ -3,6 +3,11 @@
 // own through ProgramOptions.
 #include "kz_main.h"
 
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -24,10 +29,38 @@ struct Settings {
     long long frames = 0;
     long long seed = -1;
     const char* screenshot = nullptr;
+    const char* record = nullptr;
+    bool no_pause = false;
     bool hash = false;
     bool help = false;
+    bool version = false;
 };
 Settings settings;
+
+std::vector<ProgramHooks>& program_hooks() {
+    static std::vector<ProgramHooks> hooks;
+    return hooks;
+}
+
+bool ends_with(const char* name, const char* ending) {
+    size_t n = strlen(name), k = strlen(ending);
+    return n >= k && strcasecmp(name + n - k, ending) == 0;
+}
+
+// Why a file cannot be written at `path`, or "" when it can. A file that is
+// not there yet is made and removed again: only trying tells for sure.
+std::string unwritable(const char* path) {
+    struct stat st {};
+    if (stat(path, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return strerror(EISDIR);
+        return access(path, W_OK) == 0 ? std::string() : strerror(errno);
+    }
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return strerror(errno);
+    close(fd);
+    unlink(path);
+    return std::string();
+}
 
 std::vector<Option>& program_options() {
     static std::vector<Option> options;
@@ -64,10 +97,25 @@ std::vector<Option> table() {
          [&](const char* v) {
              return number(v, 0, UINT_MAX, s.seed, "--seed needs a whole number from 0 to 4294967295");
          }},
-        {"--screenshot", "FILE", "write the last shown picture as PNG (.png) or BMP when the program ends",
+        {"--screenshot", "FILE", "write the last picture to FILE (.png or .bmp) when the program ends",
          [&](const char* v) {
              if (!*v) return std::string("--screenshot needs a file name");
+             if (!ends_with(v, ".png") && !ends_with(v, ".bmp"))
+                 return std::string("--screenshot needs a name ending in .png or .bmp");
              s.screenshot = v;
+             return std::string();
+         }},
+        {"--record", "FILE.gif",
+         "record the whole run as an animated GIF (exact up to 256 colours a\n"
+         "frame; more are reduced by median cut)",
+         [&](const char* v) {
+             if (!*v || !ends_with(v, ".gif")) return std::string("--record needs a name ending in .gif");
+             s.record = v;
+             return std::string();
+         }},
+        {"--no-pause", nullptr, "keep running while the window is minimised or without focus",
+         [&](const char*) {
+             s.no_pause = true;
              return std::string();
          }},
         {"--hash", nullptr,
@@ -79,6 +127,10 @@ std::vector<Option> table() {
          }},
     };
     options.insert(options.end(), program_options().begin(), program_options().end());
+    options.push_back({"--version", nullptr, "print the name and version", [&](const char*) {
+                           s.version = true;
+                           return std::string();
+                       }});
     options.push_back({"--help", nullptr, "show this text", [&](const char*) {
                            s.help = true;
                            return std::string();
@@ -117,6 +169,11 @@ std::string usage(const char* program, const std::vector<Option>& options) {
 
 ProgramOptions::ProgramOptions(std::initializer_list<Option> options) {
     program_options().insert(program_options().end(), options.begin(), options.end());
+}
+
+ProgramHooks::ProgramHooks(std::function<void()> before, std::function<void()> starting, std::function<bool()> ending)
+    : before_display(std::move(before)), start(std::move(starting)), end(std::move(ending)) {
+    program_hooks().push_back(*this);
 }
 
 bool parse_number(const char* text, long long low, long long high, long long& value) {
@@ -158,9 +215,27 @@ int main(int argc, char** argv) {
             fputs(zp::usage(program, options).c_str(), stdout);
             return 0;
         }
+        if (zp::settings.version) {
+            printf("%s %s\n", program, ZARIZ_VERSION);
+            return 0;
+        }
     }
 
     const zp::Settings& s = zp::settings;
+    // A headless run has no window to close: only the frame limit ends it.
+    if (s.headless && s.frames == 0) return fail("--headless needs --frames N (nothing else would end the run)");
+    // Files asked for are checked now, not after a whole run.
+    for (const char* file : {s.screenshot, s.record}) {
+        if (!file) continue;
+        std::string why = zp::unwritable(file);
+        if (!why.empty()) {
+            fprintf(stderr, "%s: cannot write '%s': %s\n", program, file, why.c_str());
+            return 2;
+        }
+    }
+    zp::display_program_name = program;
+    for (const zp::ProgramHooks& h : zp::program_hooks())
+        if (h.before_display) h.before_display();
     zp::catch_stop_signals();
     if (!zp::open_display(s.headless, s.sdl)) {
         fprintf(stderr, "%s: cannot open a window (no display?); try --headless\n", program);
@@ -168,14 +243,38 @@ int main(int argc, char** argv) {
     }
     if (s.frames > 0) zp::set_frame_limit(unsigned(s.frames));
     if (s.seed >= 0) zp::set_seed(unsigned(s.seed));
+    zp::set_pause_enabled(!s.no_pause);
+    std::string error;
+    if (s.record && !zp::start_recording(s.record, error)) {
+        fprintf(stderr, "%s: cannot write '%s': %s\n", program, s.record, error.c_str());
+        zp::shutdown();
+        return 2;
+    }
+    for (const zp::ProgramHooks& h : zp::program_hooks())
+        if (h.start) h.start();
 
     static int instance;
     int result = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, nullptr, 0);
 
+    // The one way out, whatever ended the run: what was asked for is written.
+    if (zp::recording()) {
+        zp::RecordingSummary r = zp::recording_summary();
+        if (zp::stop_recording(error)) {
+            r = zp::recording_summary();
+            printf("%s: recorded %u frames to %s", program, r.frames, r.path.c_str());
+            if (r.quantised) printf(" (%u with more than 256 colours, reduced by median cut)", r.quantised);
+            printf("\n");
+        } else {
+            fprintf(stderr, "%s: could not write the recording '%s': %s\n", program, r.path.c_str(), error.c_str());
+            result = 1;
+        }
+    }
     if (s.screenshot && !zp::save_picture(s.screenshot)) {
         fprintf(stderr, "%s: could not write the picture to '%s'\n", program, s.screenshot);
         result = 1;
     }
+    for (const zp::ProgramHooks& h : zp::program_hooks())
+        if (h.end && !h.end()) result = 1;
     if (s.hash) {
         // Before the first paint the window is black.
         static const uint16_t black[KZ_SCREEN_W * KZ_SCREEN_H] = {};

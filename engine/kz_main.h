@@ -5,6 +5,7 @@
 // object at namespace scope in one of its sources.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -24,6 +25,26 @@ struct Option {
 struct ProgramOptions {
     ProgramOptions(std::initializer_list<Option> options);
 };
+
+// What a program does around the run, beside the entry's own steps. Each is
+// optional. `before_display`: the options are read. `start`: the display is
+// open, WinMain comes next. `end`: WinMain has returned, however the run
+// ended (the window closed, the program's own end, the frame limit, a
+// signal); returns false when something asked for could not be written.
+struct ProgramHooks {
+    std::function<void()> before_display;
+    std::function<void()> start;
+    std::function<bool()> end;
+    ProgramHooks(std::function<void()> before_display, std::function<void()> start, std::function<bool()> end);
+};
+
+// For a program's hooks: a note shown after the window's title (" - best
+// 4040"; empty for none); the window's icon, `size` x `size` pixels with red
+// in bits 0..7, green 8..15, blue 16..23 and alpha 24..31, kept by pointer and
+// set before the display opens; and whether the run is headless.
+void set_title_note(const std::string& note);
+void set_window_icon(const uint32_t* pixels, int size);
+bool headless();
 
 // A whole number from `low` to `high` written in full; false otherwise. (long
 // long: a long has 32 bits on some targets, too few for a seed.)

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "kz_main.h"
 #include "platform/backend.h"
 #include "platform/recorder.h"
 

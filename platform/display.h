@@ -48,12 +48,8 @@ uint64_t picture_hash(const uint16_t* pixels);
 // Writes the last picture as PNG (name ending in .png) or BMP. False on failure.
 bool save_picture(const char* path);
 
-// Shown after the window's title (for example " - best 4040"); empty: none.
-void set_title_note(const std::string& note);
+// The note after the window's title (set_title_note in kz_main.h).
 const std::string& title_note();
-// The window's icon: `size` x `size` pixels, red in bits 0..7, green 8..15,
-// blue 16..23, alpha 24..31. Kept by pointer; set before the display opens.
-void set_window_icon(const uint32_t* pixels, int size);
 
 // A new file name in the user's pictures directory ($XDG_PICTURES_DIR, else
 // the current directory) made of the program's name and the local time:

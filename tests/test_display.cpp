@@ -28,8 +28,11 @@ namespace {
 
 // Runs `body` as the game on the SDL display at scale 1, then goes back to the
 // headless display. False when no window can be opened.
-bool run_on_sdl(const std::function<void()>& body, zp::SdlOptions options = {1, false}) {
+// Windows of tests running side by side take the focus from each other:
+// pausing stays off but where a test asks for it.
+bool run_on_sdl(const std::function<void()>& body, zp::SdlOptions options = {1, false}, bool pausing = false) {
     engine_reset();
+    zp::set_pause_enabled(pausing);
     if (!zp::use_sdl(options)) return false;
     scripted_game_body = [&] {
         KZ_Init();
@@ -39,6 +42,7 @@ bool run_on_sdl(const std::function<void()>& body, zp::SdlOptions options = {1, 
     };
     WinMain(test_instance(), nullptr, nullptr, 0);
     scripted_game_body = nullptr;
+    zp::set_pause_enabled(true);
     zp::shutdown();
     zp::use_headless();
     return true;
@@ -251,7 +255,7 @@ TEST(SdlDisplay, LosingTheFocusStopsTheEngineClockUntilItComesBack) {
         engine_ms = GetTickCount() - before;
         wall = std::chrono::steady_clock::now() - start;
         back.join();
-    });
+    }, {1, false}, true);
     if (!ran) return no_display();
     EXPECT_GE(wall, std::chrono::milliseconds(1000));
     EXPECT_LT(engine_ms, 500u) << "the paused second is not the engine's";

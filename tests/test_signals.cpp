@@ -100,7 +100,8 @@ const Case kCases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
 // system's D-Bus library keeps (the suppression needs whole stacks).
 std::vector<std::string> window_env(const std::string& display) {
     const char* asan = getenv("ASAN_OPTIONS");
-    return {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
+    // The best score of a windowed run goes to the test's own directory.
+    return {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "XDG_DATA_HOME=" + testing::TempDir() + "zariz-signal-data",
             "LSAN_OPTIONS=suppressions=" ZARIZ_SOURCE_DIR "/scripts/lsan-sdl.supp",
             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":fast_unwind_on_malloc=0"};
 }
@@ -109,7 +110,9 @@ TEST(StopSignal, HeadlessProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
     for (const Case& c : kCases) {
         const std::string shot = testing::TempDir() + "zariz-signal-headless-" + std::to_string(c.signal) + ".png";
         std::remove(shot.c_str());
-        EXPECT_EQ(run_and_stop({"--headless"}, {}, c.signal, shot), c.status) << "signal " << c.signal;
+        // A frame limit far beyond the signal: a headless run needs one.
+        EXPECT_EQ(run_and_stop({"--headless", "--frames", "100000000"}, {}, c.signal, shot), c.status)
+            << "signal " << c.signal;
         EXPECT_TRUE(file_exists(shot)) << "signal " << c.signal;
         std::remove(shot.c_str());
     }

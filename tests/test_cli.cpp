@@ -1,0 +1,116 @@
+// The program as a user runs it: options refused before anything runs, one
+// line each, and the best score kept only where asked.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Cli : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/zariz-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { (void)!system(("rm -rf '" + dir + "'").c_str()); }
+
+    // Runs the program with `args` (and `env` before it), in `dir`.
+    Result run(const std::string& args, const std::string& env = "") {
+        std::string cmd = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + dir + "/home' " + env +
+                          " '" ZARIZ_PROGRAM "' " + args + " >out.txt 2>err.txt";
+        int status = system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir + "/out.txt"), slurp(dir + "/err.txt")};
+    }
+    static long lines(const std::string& s) { return std::count(s.begin(), s.end(), '\n'); }
+};
+
+TEST_F(Cli, BadRequestsAreRefusedBeforeTheRun) {
+    mkdir((dir + "/folder.png").c_str(), 0755);
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--headless", "--headless needs --frames"},
+        {"--headless --frames 5 --screenshot shot.jpg", "ending in .png or .bmp"},
+        {"--headless --frames 5 --screenshot nodir/shot.png", "cannot write 'nodir/shot.png'"},
+        {"--headless --frames 5 --screenshot folder.png", "cannot write 'folder.png'"},
+        {"--headless --frames 5 --record run.png", "ending in .gif"},
+        {"--headless --frames 5 --record nodir/run.gif", "cannot write 'nodir/run.gif'"},
+        {"--headless --frames 5 --best-file", "--best-file needs a file name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.rfind("zariz: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::ifstream(dir + "/shot.jpg").good()) << "nothing written";
+}
+
+TEST_F(Cli, VersionAndNoDisplay) {
+    Result v = run("--version");
+    EXPECT_EQ(v.code, 0);
+    EXPECT_EQ(v.out, "zariz " ZARIZ_VERSION "\n");
+    // Without a display the program's own line is all that is said.
+    Result w = run("", "XDG_RUNTIME_DIR=");
+    EXPECT_EQ(w.code, 1);
+    EXPECT_EQ(lines(w.err), 1) << w.err;
+    EXPECT_EQ(w.err.rfind("zariz: cannot open a window", 0), 0u) << w.err;
+}
+
+TEST_F(Cli, TheBestScoreIsKeptOnlyWhereAsked) {
+    // A headless run leaves the home directory alone.
+    Result plain = run("--headless --demo --seed 1 --frames 1500");
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.out, "");
+    struct stat st {};
+    EXPECT_NE(stat((dir + "/home").c_str(), &st), 0);
+
+    const std::string file = dir + "/data/best";
+    Result first = run("--headless --demo --seed 1 --frames 1500 --best-file '" + file + "'");
+    EXPECT_EQ(first.code, 0) << first.err;
+    std::string kept = slurp(file);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(first.out, "best score " + kept);
+
+    // A worse run keeps it; a corrupt file is one line and is set aside.
+    Result second = run("--headless --demo --seed 1 --frames 100 --best-file '" + file + "'");
+    EXPECT_EQ(second.out, "best score " + kept);
+    EXPECT_EQ(slurp(file), kept);
+    std::ofstream(file) << "x1\n";
+    Result third = run("--headless --demo --seed 1 --frames 100 --best-file '" + file + "'");
+    EXPECT_EQ(third.code, 0);
+    EXPECT_EQ(lines(third.err), 1) << third.err;
+    EXPECT_EQ(slurp(file + ".corrupt"), "x1\n");
+
+    // One named on the command line that cannot be written fails the run.
+    Result bad = run("--headless --demo --frames 100 --best-file /proc/zariz-best");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(lines(bad.err), 1) << bad.err;
+}
+
+}  // namespace
