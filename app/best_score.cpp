@@ -84,7 +84,7 @@ void BestScore::load() {
 }
 
 bool BestScore::offer(int64_t score) {
-    if (score <= best_ || score < 0) return false;
+    if (score <= best_ || score <= 0) return false;  // a round without points sets no best
     best_ = score > MAX_SCORE ? MAX_SCORE : score;
     dirty_ = true;
     return true;
