@@ -7,6 +7,7 @@
 #include "app/best_score.h"
 #include "kz_main.h"
 #include "game.h"
+#include "game_hooks.h"
 
 extern const int zariz_icon_size;
 extern const uint32_t zariz_icon[];

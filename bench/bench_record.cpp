@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game.h"
+#include "game_hooks.h"
 #include "platform/recorder.h"
 #include "support/harness.h"
 

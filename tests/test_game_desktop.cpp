@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game.h"
+#include "game_hooks.h"
 #include "support/harness.h"
 
 using namespace game;
