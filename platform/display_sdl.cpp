@@ -216,13 +216,13 @@ public:
 
     void pause_for(PauseClock::Reason reason, bool on) {
         if (closing) return;
-        // A drag cut off by the desktop (a window switch) ends where it was.
-        if (on && mouse_down) {
+        pause_clock().set(reason, on, ticks());
+        // A drag cut off by a pause (a window switch) ends where it was.
+        if (pause_clock().paused() && mouse_down) {
             int x, y;
             SDL_GetMouseState(&x, &y);
             mouse(WM_LBUTTONUP, x, y);
         }
-        pause_clock().set(reason, on, ticks());
     }
 
     void window_event(HWND target, const SDL_WindowEvent& w) {

@@ -30,10 +30,15 @@ namespace {
 // headless display. False when no window can be opened.
 // Windows of tests running side by side take the focus from each other:
 // pausing stays off but where a test asks for it.
+std::string why_no_window;
+
 bool run_on_sdl(const std::function<void()>& body, zp::SdlOptions options = {1, false}, bool pausing = false) {
     engine_reset();
+    // A busy X server may turn a window down once; the reason is kept.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; attempt++) opened = zp::use_sdl(options, why_no_window);
+    if (!opened) return false;
     zp::set_pause_enabled(pausing);
-    if (!zp::use_sdl(options)) return false;
     scripted_game_body = [&] {
         KZ_Init();
         kz_showfps = 0;
@@ -50,9 +55,9 @@ bool run_on_sdl(const std::function<void()>& body, zp::SdlOptions options = {1, 
 
 void no_display() {
     if (getenv("ZARIZ_REQUIRE_DISPLAY"))
-        FAIL() << "no display, and ZARIZ_REQUIRE_DISPLAY is set";
+        FAIL() << "no window (" << why_no_window << "), and ZARIZ_REQUIRE_DISPLAY is set";
     else
-        GTEST_SKIP() << "no display";
+        GTEST_SKIP() << "no window (" << why_no_window << ")";
 }
 
 SDL_Window* the_window() {
