@@ -66,14 +66,17 @@ public:
         while (page_take_input(e)) {
             if (!target) continue;
             switch (e[0]) {
-            case StylusDown: PostMessageW(target, WM_LBUTTONDOWN, 1, MAKELPARAM(e[1], e[2])); break;
-            case StylusMove: PostMessageW(target, WM_MOUSEMOVE, 1, MAKELPARAM(e[1], e[2])); break;
-            case StylusUp: PostMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(e[1], e[2])); break;
+            // The stylus as on the desktop: held through a drag off the
+            // canvas, and every press and release seen by a frame.
+            case StylusDown: stylus_filter().down(e[1], e[2]); break;
+            case StylusMove: stylus_filter().move(e[1], e[2]); break;
+            case StylusUp: stylus_filter().up(e[1], e[2]); break;
             case KeyDown: PostMessageW(target, WM_KEYDOWN, WPARAM(e[1]), 1); break;
             case KeyUp: PostMessageW(target, WM_KEYUP, WPARAM(e[1]), LPARAM(0xC0000001u)); break;
             default: break;
             }
         }
+        stylus_filter().flush(target);
     }
 
     // The last millisecond before a deadline is polled through without
