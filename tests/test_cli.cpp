@@ -107,8 +107,9 @@ TEST_F(Cli, TheBestScoreIsKeptOnlyWhereAsked) {
     EXPECT_EQ(lines(third.err), 1) << third.err;
     EXPECT_EQ(slurp(file + ".corrupt"), "x1\n");
 
-    // One named on the command line that cannot be written fails the run.
-    Result bad = run("--headless --demo --frames 100 --best-file /proc/zariz-best");
+    // One named on the command line that cannot be written fails the run (the
+    // run scores, as the first one did, so there is something to write).
+    Result bad = run("--headless --demo --seed 1 --frames 1500 --best-file /proc/zariz-best");
     EXPECT_EQ(bad.code, 1);
     EXPECT_EQ(lines(bad.err), 1) << bad.err;
 }
