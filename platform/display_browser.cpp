@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -16,8 +17,7 @@
 namespace zp {
 namespace {
 
-// The page's clock in milliseconds: performance.now() with the time spent in a
-// background tab left out, so that a hidden page stops the game's clock.
+// The page's clock in milliseconds (performance.now()).
 EM_JS(double, page_now, (), { return Module.zp.now(); });
 
 // The next queued input into out[0..2] (kind, a, b); 0 when there is none.
@@ -29,25 +29,25 @@ EM_JS(int, page_take_input, (int* out), {
 });
 
 // Gives the browser its turn for `ms` milliseconds, less if input arrives;
-// while the page is hidden it does not come back at all.
+// with `ms` negative, until input arrives.
 EM_ASYNC_JS(void, page_sleep, (int ms), { await Module.zp.sleep(ms); });
 
 EM_JS(void, page_show, (const uint32_t* rgba), {
     Module.zp.show(HEAPU8.subarray(rgba, rgba + 240 * 320 * 4));
 });
 
-// `title` is a wchar_t string: 32-bit code points here.
-EM_JS(void, page_title, (const wchar_t* title), {
+// `title` is a wchar_t string (32-bit code points here), `note` UTF-8.
+EM_JS(void, page_title, (const wchar_t* title, const char* note), {
     let text = "";
     for (let i = title >> 2; HEAP32[i]; i++) text += String.fromCodePoint(HEAP32[i]);
-    Module.zp.title(text);
+    Module.zp.title(text, UTF8ToString(note));
 });
 
 EM_JS(void, page_closed, (), { Module.zp.closed(); });
 
 // Kinds of queued input, as page.js writes them; stylus positions are in
 // picture pixels, keys are virtual-key codes.
-enum Input { StylusDown = 1, StylusMove = 2, StylusUp = 3, KeyDown = 4, KeyUp = 5 };
+enum Input { StylusDown = 1, StylusMove, StylusUp, KeyDown, KeyUp, Hidden, Shown, Close };
 
 class BrowserBackend : public Backend {
 public:
@@ -63,24 +63,25 @@ public:
 
     void pump(HWND target) override {
         int e[3];
+        StylusFilter& stylus = stylus_filter();
         while (page_take_input(e)) {
             if (!target) continue;
             switch (e[0]) {
-            // The stylus as on the desktop: held through a drag off the
-            // canvas, and every press and release seen by a frame.
-            case StylusDown: stylus_filter().down(e[1], e[2]); break;
-            case StylusMove: stylus_filter().move(e[1], e[2]); break;
-            case StylusUp: stylus_filter().up(e[1], e[2]); break;
+            case StylusDown: stylus.down(e[1], e[2]); break;
+            case StylusMove: stylus.move(e[1], e[2]); break;
+            case StylusUp: stylus.up(e[1], e[2]); break;
             case KeyDown: PostMessageW(target, WM_KEYDOWN, WPARAM(e[1]), 1); break;
             case KeyUp: PostMessageW(target, WM_KEYUP, WPARAM(e[1]), LPARAM(0xC0000001u)); break;
+            // A tab in the background pauses the game as a minimised window does.
+            case Hidden:
+            case Shown: pause_clock().set(PauseClock::Hidden, e[0] == Hidden, ticks()); break;
+            case Close: PostMessageW(target, WM_CLOSE, 0, 0); break;
             default: break;
             }
         }
-        stylus_filter().flush(target);
+        stylus.flush(target);
     }
 
-    // The last millisecond before a deadline is polled through without
-    // yielding: a browser's timer cannot promise to wake up inside it.
     void idle() override {}
 
     // The frame loop asks to sleep up to its deadline; the sleep stops a
@@ -89,7 +90,14 @@ public:
         if (ms > 1) page_sleep(int(ms - 1));
     }
 
-    void window_created(const wchar_t* title) override { page_title(title); }
+    void wait_paused() override { page_sleep(-1); }
+
+    void window_created(const wchar_t* title_) override {
+        title = title_;
+        retitle();
+    }
+
+    void retitle() override { page_title(title.c_str(), title_note().c_str()); }
 
     // The program has ended: the page says so.
     void window_destroyed() override { page_closed(); }
@@ -107,6 +115,7 @@ private:
     std::vector<uint32_t> lut = std::vector<uint32_t>(65536);
     std::vector<uint32_t> rgba = std::vector<uint32_t>(KZ_SCREEN_W * KZ_SCREEN_H);
     std::vector<uint16_t> shown;
+    std::wstring title;
 };
 
 }  // namespace

@@ -52,69 +52,51 @@
   window.addEventListener('resize', layout);
   layout();
 
-  // ---- the clock: stopped while the page is hidden --------------------------
+  // ---- input and the clock ---------------------------------------------------
+  // The program takes what happened, in order, from `input`: the stylus from
+  // pointer events (one pointer at a time), keys, and the page being hidden
+  // and shown again (the game pauses, as a minimised window does).
 
-  let hiddenSince = document.hidden ? performance.now() : null;
-  let hiddenTotal = 0;
-  let wake = null;          // ends the current sleep early
-  let visible = null;       // resolves when the page shows again
-  let showVisible = null;
-  document.addEventListener('visibilitychange', () => {
-    if (document.hidden) {
-      if (hiddenSince === null) hiddenSince = performance.now();
-    } else if (hiddenSince !== null) {
-      hiddenTotal += performance.now() - hiddenSince;
-      hiddenSince = null;
-      if (showVisible) showVisible();
-    }
-  });
-  function now() {
-    return (hiddenSince === null ? performance.now() : hiddenSince) - hiddenTotal;
-  }
-  async function sleep(ms) {
-    if (ms > 0) {
-      await new Promise((resolve) => {
-        const timer = setTimeout(resolve, ms);
-        wake = () => { clearTimeout(timer); resolve(); };
-      });
-      wake = null;
-    }
-    while (hiddenSince !== null) {
-      if (!visible) visible = new Promise((resolve) => { showVisible = resolve; });
-      await visible;
-      visible = showVisible = null;
-    }
-  }
-
-  // ---- input: one stylus from pointer events, keys from the page ------------
-
+  const STYLUS_DOWN = 1, STYLUS_MOVE = 2, STYLUS_UP = 3, KEY_DOWN = 4, KEY_UP = 5, HIDDEN = 6, SHOWN = 7, CLOSE = 8;
   const input = [];
-  function queue(kind, a, b) {
+  let wake = null;          // ends the program's current sleep early
+  function queue(kind, a = 0, b = 0) {
     input.push([kind, a, b]);
     if (wake) wake();
   }
+  // Sleeps `ms` milliseconds, or until input when `ms` is negative; input
+  // ends the sleep early either way.
+  function sleep(ms) {
+    return new Promise((resolve) => {
+      const timer = ms >= 0 ? setTimeout(() => { wake = null; resolve(); }, ms) : null;
+      wake = () => { clearTimeout(timer); wake = null; resolve(); };
+      if (input.length) wake();
+    });
+  }
+  document.addEventListener('visibilitychange', () => queue(document.hidden ? HIDDEN : SHOWN));
+
   let pointer = null;       // the pointer that holds the stylus
+  // Picture pixels; off the picture too (the program keeps a held stylus on
+  // its edge and ignores a press outside it).
   function place(event) {
     const r = canvas.getBoundingClientRect();
-    // While held, a stylus cannot leave the screen: off the canvas is its edge.
-    const x = Math.floor((event.clientX - r.left) * W / r.width);
-    const y = Math.floor((event.clientY - r.top) * H / r.height);
-    return [Math.min(W - 1, Math.max(0, x)), Math.min(H - 1, Math.max(0, y))];
+    return [Math.floor((event.clientX - r.left) * W / r.width), Math.floor((event.clientY - r.top) * H / r.height)];
   }
   canvas.addEventListener('pointerdown', (event) => {
     event.preventDefault();
     if (pointer !== null || (event.pointerType === 'mouse' && event.button !== 0)) return;
     pointer = event.pointerId;
+    // Moves off the canvas keep coming while the pointer is held.
     canvas.setPointerCapture(event.pointerId);
-    queue(1, ...place(event));
+    queue(STYLUS_DOWN, ...place(event));
   });
   canvas.addEventListener('pointermove', (event) => {
-    if (event.pointerId === pointer) queue(2, ...place(event));
+    if (event.pointerId === pointer) queue(STYLUS_MOVE, ...place(event));
   });
   function lift(event) {
     if (event.pointerId !== pointer) return;
     pointer = null;
-    queue(3, ...place(event));
+    queue(STYLUS_UP, ...place(event));
   }
   canvas.addEventListener('pointerup', lift);
   canvas.addEventListener('pointercancel', lift);
@@ -127,10 +109,15 @@
       event.preventDefault();
       return;
     }
+    if (event.key === 'Escape') {
+      // As closing the window on the desktop: the program ends.
+      if (event.type === 'keydown') queue(CLOSE);
+      return;
+    }
     const vk = keys[event.key];
     if (!vk) return;
     event.preventDefault();
-    queue(event.type === 'keydown' ? 4 : 5, vk, 0);
+    queue(event.type === 'keydown' ? KEY_DOWN : KEY_UP, vk);
   }
   window.addEventListener('keydown', key);
   window.addEventListener('keyup', key);
@@ -151,15 +138,42 @@
   }
   fullButton.addEventListener('click', toggleFullScreen);
 
+  // ---- the best score, kept in localStorage ---------------------------------------
+  // The program keeps it in a file, as on the desktop. Here the files live in
+  // the page's memory: the score is put there from localStorage before the
+  // program starts, and taken back whenever the file has changed.
+  const BEST_KEY = 'zariz-best-score', DATA = '/data', BEST_FILE = '/data/zariz/best-score';
+  let bestKept = null;
+  function keepBest() {
+    try {
+      const text = Module.FS.readFile(BEST_FILE, { encoding: 'utf8' });
+      if (text !== bestKept) localStorage.setItem(BEST_KEY, text);
+      bestKept = text;
+    } catch { /* no score yet, or no storage */ }
+  }
+  function bringBest() {
+    Module.ENV.XDG_DATA_HOME = DATA;
+    try {
+      const text = localStorage.getItem(BEST_KEY);
+      if (text === null) return;
+      Module.FS.mkdirTree('/data/zariz');
+      Module.FS.writeFile(BEST_FILE, text);
+      bestKept = text;
+    } catch { /* no storage: no best score */ }
+  }
+  setInterval(keepBest, 2000);
+  window.addEventListener('pagehide', keepBest);
+
   // ---- the program ------------------------------------------------------------
 
   let frames = 0;
   window.Module = {
     arguments: args,
+    preRun: [bringBest],
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     zp: {
-      now,
+      now: () => performance.now(),
       sleep,
       input,
       show(rgba) {
@@ -167,9 +181,14 @@
         context.putImageData(picture, 0, 0);
         if (frames++ === 0) performance.mark('zariz-first-frame');
       },
-      title(text) { document.title = text; },
+      // The window's title and its note (the best score, " - best 4040").
+      title(text, note) {
+        document.title = text + note;
+        best.textContent = note.replace(/^[\s-]+/, '');
+      },
       // The program has closed its window: it has ended.
       closed() {
+        keepBest();
         ended.hidden = false;
         document.body.dataset.ended = 'yes';
       },

@@ -127,6 +127,22 @@ test('the page loads without a console error, with its icon and manifest', async
   await context.close();
 });
 
+test('the best score kept in localStorage shows beside the picture and in the title', async () => {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(() => localStorage.setItem('zariz-best-score', '4040\n'));
+  const page = await context.newPage();
+  await page.goto(base);
+  await firstFrame(page);
+  assert.equal(await page.textContent('#best'), 'best 4040');
+  assert.match(await page.title(), /best 4040$/);
+  const [picture, score] = await page.evaluate(() => ['screen', 'best'].map((id) => {
+    const b = document.getElementById(id).getBoundingClientRect();
+    return { top: b.top, bottom: b.bottom };
+  }));
+  assert.ok(score.top >= picture.bottom, 'the score is below the picture, not over it');
+  await context.close();
+});
+
 test('after one visit the page plays offline', async () => {
   const { context, page, faults } = await open('?seed=1');
   await firstFrame(page);
@@ -146,6 +162,31 @@ test('?headless&demo&seed=3&frames=2000&hash prints the desktop program\'s line'
   const { context, page, faults } = await open('?headless&demo&seed=3&frames=2000&hash');
   const line = await page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 60000 });
   assert.equal(line.text(), expected);
+  assert.deepEqual(faults, []);
+  await context.close();
+});
+
+test('a page in the background pauses the game, which then goes on as if nothing happened', async () => {
+  const desktop = execFileSync(process.env.ZARIZ_DESKTOP || 'build/zariz',
+    ['--headless', '--demo', '--seed', '3', '--frames', '160', '--hash'], { encoding: 'utf8' });
+  const { context, page, faults } = await open('?demo&seed=3&frames=160&hash', DESKTOP);
+  const line = page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 60000 });
+  await firstFrame(page);
+  await frames(page, 20);
+  // The browser's signal for a tab sent to the background (a headless
+  // browser has no other tab to show instead).
+  const visibility = (hidden) => page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await visibility(true);
+  await frames(page, 2);
+  const before = await page.evaluate(() => zprobe.picture());
+  await frames(page, 40);
+  assert.ok(await page.evaluate((before) => zprobe.picture() === before, before), 'no frame while hidden');
+  await visibility(false);
+  assert.equal((await line).text(), desktop.trim().split('\n').find((l) => l.startsWith('hash ')));
   assert.deepEqual(faults, []);
   await context.close();
 });
