@@ -1,9 +1,43 @@
 #!/usr/bin/env bash
-# Sets up (packages, configure, build) and runs every test.
+# Sets up (packages, configure, build) and runs every test:
+#   ./test.sh            on this machine
+#   ./test.sh arm64      cross-built for 64-bit ARM Linux, run under qemu-user
+#   ./test.sh windows    cross-built for 64-bit Windows, run under wine
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZARIZ_CMAKE_ARGS:-} >/dev/null
-cmake --build build -j2
-cd build
-ctest --output-on-failure -j2
+target=${1:-native}
+case $target in
+  native)
+    ./scripts/setup.sh
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZARIZ_CMAKE_ARGS:-} >/dev/null
+    cmake --build build -j2
+    cd build
+    ctest --output-on-failure -j2
+    ;;
+  arm64|windows)
+    if [ "$target" = arm64 ]; then
+      ./scripts/setup.sh g++-aarch64-linux-gnu qemu-user dpkg-dev
+      toolchain=cmake/toolchain-aarch64-linux-gnu.cmake
+    else
+      ./scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dpkg-dev
+      toolchain=cmake/toolchain-mingw-w64-x86_64.cmake
+    fi
+    deps=$(./scripts/cross-deps.sh "$target")
+    cmake -S . -B "build-$target" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DZARIZ_CROSS_DEPS="$deps" -DZARIZ_BENCH=OFF ${ZARIZ_CMAKE_ARGS:-} >/dev/null
+    run=()
+    if [ "$target" = windows ]; then
+      # Make wine's prefix once before the build's test discovery starts two at a time.
+      WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1 || true
+      # The window tests need a display: wine's own goes to Xvfb.
+      run=(xvfb-run -a)
+    fi
+    cmake --build "build-$target" -j2
+    cd "build-$target"
+    "${run[@]}" ctest --output-on-failure -j2
+    ;;
+  *)
+    echo "test.sh: unknown target '$target' (arm64 or windows, or none for this machine)" >&2
+    exit 2
+    ;;
+esac

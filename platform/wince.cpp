@@ -2,8 +2,6 @@
 // platform is reset, so a handle to a destroyed window stays safe to pass.
 #include "platform/wince.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -14,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/host_path.h"
 
 struct KZ_PWindow {
     std::wstring classname;
@@ -388,16 +387,13 @@ BOOL MoveWindow(HWND window, int x, int y, int w, int h, BOOL repaint) {
 // ---- program file ------------------------------------------------------------
 
 DWORD GetModuleFileNameW(HINSTANCE, LPWSTR buffer, DWORD size) {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0 || !buffer || size == 0) {
+    std::wstring path = zp::host_program_path();
+    if (path.empty() || !buffer || size == 0) {
         g.lasterror = 2;
         return 0;
     }
-    path[n] = 0;
-    // The device's paths use backslashes; the engine looks for the last one.
     DWORD i = 0;
-    for (; i + 1 < size && path[i]; i++) buffer[i] = path[i] == '/' ? L'\\' : WCHAR(uint8_t(path[i]));
+    for (; i + 1 < size && i < path.size(); i++) buffer[i] = path[i];
     buffer[i] = 0;
     return i;
 }

@@ -1,7 +1,9 @@
 // Text slots, layout with word wrap and alignment, built-in and picture fonts.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -449,9 +451,10 @@ TEST_F(PictureFont, OversizedSheetIsRefusedBeforeMakingRoom) {
     static const uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0x7F, 0xFF, 0xFF,
                                   0x80, 0,   0,   0,   0,   0,   255,  255,  255,  0x3B};
     auto make = [] {
-#ifndef __SANITIZE_ADDRESS__
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
         // A gigabyte of address space is far less than such a sheet would take.
-        // (The address sanitizer's own reservations do not fit under a cap.)
+        // (The address sanitizer's own reservations do not fit under a cap;
+        // Windows has no such cap for a process of its own.)
         const rlimit space{rlim_t(1) << 30, rlim_t(1) << 30};
         setrlimit(RLIMIT_AS, &space);
 #endif

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds, once, what a cross target has no Debian package for, into a prefix of
+# its own, and prints that prefix:
+#   scripts/cross-deps.sh arm64|windows
+# SDL2 and giflib come from Debian's source packages, GoogleTest from Debian's
+# googletest sources. SDL2 is cut down to what the program uses (video, events,
+# timers); the prefix is kept and reused until this script or the toolchain
+# files change. ZARIZ_CROSS_CACHE moves the cache (default ~/.cache/zariz-cross).
+set -euo pipefail
+target=${1:?usage: cross-deps.sh arm64|windows}
+root=$(cd "$(dirname "$0")/.." && pwd)
+case $target in
+  arm64)   toolchain=$root/cmake/toolchain-aarch64-linux-gnu.cmake; cc=aarch64-linux-gnu-gcc; ar=aarch64-linux-gnu-ar ;;
+  windows) toolchain=$root/cmake/toolchain-mingw-w64-x86_64.cmake;  cc=x86_64-w64-mingw32-gcc-posix; ar=x86_64-w64-mingw32-ar ;;
+  *) echo "cross-deps.sh: unknown target '$target' (arm64 or windows)" >&2; exit 2 ;;
+esac
+cache=${ZARIZ_CROSS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zariz-cross}
+prefix=$cache/$target
+# Rebuilt when this script, the compilers or their flags change.
+key=$( (cat "$0" "$root/cmake/cross-common.cmake"; grep -E 'COMPILER|FLAGS|SYSTEM' "$toolchain") | sha256sum | cut -c1-16)
+if [ -f "$prefix/.built-$key" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+log() { echo "cross-deps ($target): $*" >&2; }
+elapsed() { echo "$(( $(date +%s) - $1 )) s"; }
+rm -rf "$prefix"
+mkdir -p "$prefix" "$cache/src"
+work=$(mktemp -d "$cache/work-$target.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+jobs=${ZARIZ_JOBS:-2}
+cmake_cross=(-G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZARIZ_CROSS_DEPS="$prefix"
+             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib)
+
+t=$(date +%s)
+sdl_src=$("$root/scripts/debian-source.sh" libsdl2 "$cache/src")
+gif_src=$("$root/scripts/debian-source.sh" giflib "$cache/src")
+log "sources fetched in $(elapsed "$t")"
+
+# SDL2: the window, its surface, events and timers; no audio, input devices,
+# renderers or GPU interfaces, which the program never asks for.
+t=$(date +%s)
+sdl_opts=(-DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_UNINSTALL=ON -DSDL_CCACHE=OFF
+          -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF
+          -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF
+          -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF -DSDL_RENDER_D3D=OFF
+          -DSDL_WASAPI=OFF -DSDL_XINPUT=OFF -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_RPI=OFF
+          -DSDL_VIVANTE=OFF -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_LIBSAMPLERATE=OFF
+          -DSDL_SYSTEM_ICONV=OFF)
+cmake -S "$sdl_src" -B "$work/sdl2" "${cmake_cross[@]}" "${sdl_opts[@]}" >"$work/sdl2.log" 2>&1 ||
+  { cat "$work/sdl2.log" >&2; exit 1; }
+cmake --build "$work/sdl2" -j"$jobs" >>"$work/sdl2.log" 2>&1 || { tail -50 "$work/sdl2.log" >&2; exit 1; }
+cmake --install "$work/sdl2" >/dev/null
+log "SDL2 $(basename "$sdl_src") built in $(elapsed "$t")"
+
+# giflib: the library's six sources; its own makefile builds tools and documents too.
+t=$(date +%s)
+mkdir -p "$work/gif" "$prefix/include" "$prefix/lib"
+for f in dgif_lib egif_lib gifalloc gif_err gif_hash openbsd-reallocarray; do
+  "$cc" -O2 -c "$gif_src/$f.c" -o "$work/gif/$f.o"
+done
+"$ar" rcs "$prefix/lib/libgif.a" "$work"/gif/*.o
+cp "$gif_src/gif_lib.h" "$prefix/include/"
+log "giflib $(basename "$gif_src") built in $(elapsed "$t")"
+
+# GoogleTest from Debian's sources.
+t=$(date +%s)
+cmake -S /usr/src/googletest -B "$work/gtest" "${cmake_cross[@]}" -DBUILD_GMOCK=OFF >"$work/gtest.log" 2>&1 ||
+  { cat "$work/gtest.log" >&2; exit 1; }
+cmake --build "$work/gtest" -j"$jobs" >>"$work/gtest.log" 2>&1 || { tail -50 "$work/gtest.log" >&2; exit 1; }
+cmake --install "$work/gtest" >/dev/null
+log "GoogleTest built in $(elapsed "$t")"
+
+touch "$prefix/.built-$key"
+echo "$prefix"
