@@ -189,8 +189,17 @@ bool parse_number(const char* text, long long low, long long high, long long& va
 }  // namespace zp
 
 int main(int argc, char** argv) {
-    const char* slash = argc > 0 ? strrchr(argv[0], '/') : nullptr;
-    const char* program = slash ? slash + 1 : argc > 0 ? argv[0] : "zariz";
+#ifdef _WIN32
+    const char* separators = "/\\";
+#else
+    const char* separators = "/";
+#endif
+    const char* program = "zariz";
+    if (argc > 0) {
+        program = argv[0];
+        for (const char* c = argv[0]; *c; c++)
+            if (strchr(separators, *c)) program = c + 1;
+    }
     const std::vector<zp::Option> options = zp::table();
     const auto fail = [&](const std::string& message) {
         fprintf(stderr, "%s: %s\n%s", program, message.c_str(), zp::usage(program, options).c_str());
