@@ -130,19 +130,21 @@ void row8_keyed(uint16_t* __restrict d, const uint8_t* s, int n, const uint16_t*
 void row8_plain(uint16_t* __restrict d, const uint8_t* s, int n, const uint16_t* palette, int alpha) {
     int i = 0;
     if (alpha == 32) {
-        // Eight indices read at once, four pixels written at once (the shifts
-        // take the bytes and pixels in little-endian memory order).
-        static_assert(std::endian::native == std::endian::little);
-        for (; i + 8 <= n; i += 8) {
-            uint64_t idx;
-            std::memcpy(&idx, s + i, 8);
-            const uint64_t lo = uint64_t(palette[idx & 255]) | uint64_t(palette[(idx >> 8) & 255]) << 16 |
-                                uint64_t(palette[(idx >> 16) & 255]) << 32 |
-                                uint64_t(palette[(idx >> 24) & 255]) << 48;
-            const uint64_t hi = uint64_t(palette[(idx >> 32) & 255]) | uint64_t(palette[(idx >> 40) & 255]) << 16 |
-                                uint64_t(palette[(idx >> 48) & 255]) << 32 | uint64_t(palette[idx >> 56]) << 48;
-            std::memcpy(d + i, &lo, 8);
-            std::memcpy(d + i + 4, &hi, 8);
+        // Eight indices read at once, four pixels written at once. The shifts
+        // take the bytes and pixels in little-endian memory order; other
+        // machines go one pixel at a time below.
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 8 <= n; i += 8) {
+                uint64_t idx;
+                std::memcpy(&idx, s + i, 8);
+                const uint64_t lo = uint64_t(palette[idx & 255]) | uint64_t(palette[(idx >> 8) & 255]) << 16 |
+                                    uint64_t(palette[(idx >> 16) & 255]) << 32 |
+                                    uint64_t(palette[(idx >> 24) & 255]) << 48;
+                const uint64_t hi = uint64_t(palette[(idx >> 32) & 255]) | uint64_t(palette[(idx >> 40) & 255]) << 16 |
+                                    uint64_t(palette[(idx >> 48) & 255]) << 32 | uint64_t(palette[idx >> 56]) << 48;
+                std::memcpy(d + i, &lo, 8);
+                std::memcpy(d + i + 4, &hi, 8);
+            }
         }
         for (; i < n; ++i) d[i] = palette[s[i]];
     } else {
