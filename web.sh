@@ -24,7 +24,7 @@ mkdir -p "$out"
 # ---- the page ------------------------------------------------------------------
 # giflib from Debian's source package (its version is checked by the build);
 # the tests, benchmarks and examples are the desktop build's.
-giflib=$(./scripts/giflib-source.sh "$out/giflib-source")
+giflib=$(./scripts/debian-source.sh giflib "$out/giflib-source")
 emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release ${ZARIZ_CMAKE_ARGS:-} \
   -DZARIZ_TESTS=OFF -DZARIZ_BENCH=OFF -DZARIZ_EXAMPLES=OFF -DZARIZ_PAGE_DIR="$out/page" \
   -DZARIZ_GIFLIB_SOURCE="$giflib" | grep -E "^-- giflib"

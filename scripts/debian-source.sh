@@ -6,6 +6,7 @@
 set -euo pipefail
 pkg=$1
 dir=$(mkdir -p "$2" && cd "$2" && pwd)
+"$(dirname "$0")/setup.sh" dpkg-dev >&2
 apt_dir=$dir/apt
 mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial"
 
