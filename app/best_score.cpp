@@ -3,6 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +16,22 @@
 
 namespace app {
 namespace {
+
+#ifdef _WIN32
+// Windows' C library: mkdir takes no mode, fsync is _commit, and rename does
+// not replace a file that is there.
+int make_dir(const char* path) { return mkdir(path); }
+int sync_file(int fd) { return _commit(fd); }
+int replace_file(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    errno = EACCES;
+    return -1;
+}
+#else
+int make_dir(const char* path) { return mkdir(path, 0755); }
+int sync_file(int fd) { return fsync(fd); }
+int replace_file(const char* from, const char* to) { return rename(from, to); }
+#endif
 
 constexpr int64_t MAX_SCORE = 2147483647;  // the game's score is a 32-bit count
 
@@ -21,7 +42,7 @@ bool make_dirs(const std::string& dir) {
     if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     size_t slash = dir.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
-    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+    return make_dir(dir.c_str()) == 0 || errno == EEXIST;
 }
 
 std::string directory_of(const std::string& path) {
@@ -112,10 +133,12 @@ bool BestScore::save() {
     std::string temp = path_ + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return fail("cannot create a temporary file", errno);
+#ifndef _WIN32
     fchmod(fd, 0644);
+#endif
     char text[32];
     int n = snprintf(text, sizeof text, "%lld\n", static_cast<long long>(best_));
-    bool ok = write_all(fd, text, size_t(n)) && fsync(fd) == 0;
+    bool ok = write_all(fd, text, size_t(n)) && sync_file(fd) == 0;
     int err = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -129,7 +152,7 @@ bool BestScore::save() {
         unlink(temp.c_str());
         return fail("cannot write", err);
     }
-    if (rename(temp.c_str(), path_.c_str()) != 0) {
+    if (replace_file(temp.c_str(), path_.c_str()) != 0) {
         err = errno;
         unlink(temp.c_str());
         return fail("cannot replace it", err);

@@ -47,6 +47,10 @@ bool ends_with(const char* name, const char* ending) {
     return n >= k && strcasecmp(name + n - k, ending) == 0;
 }
 
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0  // Windows: a file is not handed to a child unasked
+#endif
+
 // Why a file cannot be written at `path`, or "" when it can. A file that is
 // not there yet is made and removed again: only trying tells for sure.
 std::string unwritable(const char* path) {

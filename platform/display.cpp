@@ -125,7 +125,11 @@ std::string timestamped_file(const char* extension) {
                           : std::string();
     time_t now = time(nullptr);
     struct tm local {};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     char stamp[32];
     strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string base = dir + display_program_name + "-" + stamp;

@@ -2,10 +2,14 @@
 // the mouse and the first finger on a touch screen become the stylus, the
 // arrow keys and Return the device's keys.
 #include <SDL.h>
+#ifndef _WIN32
+// (On Windows it brings the system's own window declarations, which clash with
+// the device layer's.)
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +39,13 @@ int64_t monotonic_ns() {
 // SDL's video start-up may print a library's complaint (no Wayland runtime
 // directory, say) before we know there is no display at all; the program
 // says that in its own words.
+#ifdef _WIN32
+// A Windows program has no console output to spare it from.
+class QuietStderr {
+public:
+    QuietStderr() {}
+};
+#else
 class QuietStderr {
 public:
     QuietStderr() {
@@ -55,6 +66,7 @@ public:
 private:
     int saved_ = -1;
 };
+#endif
 
 class SdlBackend : public Backend {
 public:
@@ -138,10 +150,12 @@ public:
                 SDL_FreeSurface(surface);
             }
         }
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
             events_fd = ConnectionNumber(info.info.x11.display);
+#endif
         if (options.fullscreen) toggle_fullscreen();
         return true;
     }
@@ -360,13 +374,15 @@ public:
         const int64_t deadline = origin_ns + (int64_t(last_ticks) + ms) * 1000000;
         const int64_t left = deadline - monotonic_ns();
         if (left <= 0) return;
+#ifndef _WIN32
         if (events_fd >= 0) {
             pollfd fd{events_fd, POLLIN, 0};
             timespec timeout{time_t(left / 1000000000), long(left % 1000000000)};
             ppoll(&fd, 1, &timeout, nullptr);
-        } else {
-            SDL_WaitEventTimeout(nullptr, int((left + 999999) / 1000000));
+            return;
         }
+#endif
+        SDL_WaitEventTimeout(nullptr, int((left + 999999) / 1000000));
     }
 
     void wait_paused() override { SDL_WaitEvent(nullptr); }

@@ -41,7 +41,12 @@ bool GifRecorder::open(const std::string& path) {
     error_.clear();
     have_pending_ = have_shown_ = false;
     written_ = quantised_ = 0;
+#ifdef _WIN32
+    // Binary, or Windows' C library would write each byte 10 as 13 10.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0644);
+#else
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+#endif
     if (fd < 0) {
         error_ = strerror(errno);
         return false;
