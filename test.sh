@@ -26,7 +26,11 @@ case $target in
     cmake -S . -B "build-$target" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DZARIZ_CROSS_DEPS="$deps" -DZARIZ_BENCH=OFF ${ZARIZ_CMAKE_ARGS:-} >/dev/null
     run=()
-    if [ "$target" = windows ]; then
+    if [ "$target" = arm64 ]; then
+      # Its SDL2 has no window system (no ARM64 X11 library to load under qemu):
+      # the window tests skip even where a display is required of them.
+      run=(env -u ZARIZ_REQUIRE_DISPLAY)
+    else
       # Make wine's prefix once before the build's test discovery starts two at a time.
       WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1 || true
       # The window tests need a display: wine's own goes to Xvfb.

@@ -54,10 +54,11 @@ cmake --build "$work/sdl2" -j"$jobs" >>"$work/sdl2.log" 2>&1 || { tail -50 "$wor
 cmake --install "$work/sdl2" >/dev/null
 log "SDL2 $(basename "$sdl_src") built in $(elapsed "$t")"
 
-# giflib: the library's six sources; its own makefile builds tools and documents too.
+# giflib: the library's sources (the recorder uses its colour reduction); its
+# own makefile builds tools and documents too.
 t=$(date +%s)
 mkdir -p "$work/gif" "$prefix/include" "$prefix/lib"
-for f in dgif_lib egif_lib gifalloc gif_err gif_hash openbsd-reallocarray; do
+for f in dgif_lib egif_lib gifalloc gif_err gif_hash quantize openbsd-reallocarray; do
   "$cc" -O2 -c "$gif_src/$f.c" -o "$work/gif/$f.o"
 done
 "$ar" rcs "$prefix/lib/libgif.a" "$work"/gif/*.o
