@@ -124,8 +124,10 @@ bool save_picture(const char* path) {
     const uint16_t* pixels = last_picture();
     if (!pixels || !path) return false;
     std::string name = path;
-    bool is_png = name.size() >= 4 && (name.compare(name.size() - 4, 4, ".png") == 0 ||
-                                       name.compare(name.size() - 4, 4, ".PNG") == 0);
+    // The option accepts the ending in any case (shot.Png): so must the choice.
+    const bool is_png = name.size() >= 4 && std::equal(name.end() - 4, name.end(), ".png", [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+    });
     std::vector<uint8_t> data = is_png ? png(pixels) : bmp(pixels);
     FILE* f = fopen(path, "wb");
     if (!f) return false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -69,6 +70,18 @@ TEST_F(Cli, BadRequestsAreRefusedBeforeTheRun) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(std::ifstream(dir + "/shot.jpg").good()) << "nothing written";
+}
+
+TEST_F(Cli, TheScreenshotsFormatFollowsItsEndingInAnyCase) {
+    const struct {
+        const char* name;
+        const char* magic;
+    } cases[] = {{"a.png", "\x89PNG"}, {"b.Png", "\x89PNG"}, {"c.BMP", "BM"}, {"d.bmp", "BM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(std::string("--headless --frames 3 --screenshot ") + c.name).code, 0);
+        EXPECT_EQ(slurp(dir + "/" + c.name).substr(0, strlen(c.magic)), c.magic);
+    }
 }
 
 TEST_F(Cli, VersionAndNoDisplay) {
