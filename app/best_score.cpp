@@ -65,7 +65,7 @@ bool write_all(int fd, const char* data, size_t n) {
 }  // namespace
 
 std::string default_best_file() {
-    // The base directory specification asks to ignore a relative path.
+    // XDG's base-directory rules say a relative path is to be ignored.
     const char* data = getenv("XDG_DATA_HOME");
     if (data && data[0] == '/') return std::string(data) + "/zariz/best-score";
     const char* home = getenv("HOME");
