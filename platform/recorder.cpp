@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kz_types.h"
+
 namespace zp {
 namespace {
 
-constexpr int W = 240;
-constexpr int H = 320;
+constexpr int W = KZ_SCREEN_W;
+constexpr int H = KZ_SCREEN_H;
 
 uint8_t red8(uint16_t p) { return uint8_t(((p >> 11) & 31) * 255 / 31); }
 uint8_t green8(uint16_t p) { return uint8_t(((p >> 5) & 63) * 255 / 63); }

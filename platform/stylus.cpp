@@ -5,8 +5,8 @@
 namespace zp {
 namespace {
 
-constexpr int W = 240;
-constexpr int H = 320;
+constexpr int W = KZ_SCREEN_W;
+constexpr int H = KZ_SCREEN_H;
 // Far more than a frame's worth; moves in a row are merged anyway.
 constexpr size_t kMaxQueued = 256;
 

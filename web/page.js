@@ -194,7 +194,12 @@
       },
     },
   };
-  ended.addEventListener('click', () => location.reload());
+  // The quit button ends the game at its press; on a touch screen the click
+  // the browser makes of that tap lands on this message, now shown. Only a
+  // tap that starts on the message plays again.
+  let pressedOnEnded = false;
+  ended.addEventListener('pointerdown', () => { pressedOnEnded = true; });
+  ended.addEventListener('click', () => { if (pressedOnEnded) location.reload(); });
 
   // Offline play after the first visit.
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});

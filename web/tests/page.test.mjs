@@ -248,6 +248,17 @@ test('a tap shorter than a frame on the quit button ends the game', async () => 
     if (name === 'touch') await page.touchscreen.tap(x, y);
     else await page.mouse.click(x, y);
     await page.waitForFunction(() => document.body.dataset.ended === 'yes', null, { timeout: 5000 });
+    // The click the browser makes of the ending tap does not start a new game;
+    // a tap on the message does.
+    await frames(page, 12);
+    assert.equal(await page.evaluate(() => document.body.dataset.ended), 'yes', `${name}: still ended`);
+    const message = await page.evaluate(() => {
+      const b = document.getElementById('ended').getBoundingClientRect();
+      return [b.left + b.width / 2, b.top + b.height / 2];
+    });
+    if (name === 'touch') await page.touchscreen.tap(...message);
+    else await page.mouse.click(...message);
+    await page.waitForFunction(() => document.body.dataset.ended !== 'yes', null, { timeout: 5000 });
     assert.deepEqual(faults, [], name);
     await context.close();
   }
