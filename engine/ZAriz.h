@@ -97,15 +97,6 @@ void KZ_Copy16bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t*
 void KZ_Copy24bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t* rlelist, int w, int h, int x,
                      int y, int alpha);
 
-// The run-length blitters' row index (kept beside the images, never in them).
-// kz_rlecompose(true) opens a composed frame, within which codes are compared
-// with the index once per row, and (false) closes it; kz_rlechanged marks that
-// caller code has run meanwhile; kz_rleforget drops the index of one RLE data
-// block (null: of all), which must happen before the block is freed.
-void kz_rlecompose(bool on);
-void kz_rlechanged();
-void kz_rleforget(const uint8_t* rle);
-
 // One colour blended over n frame-buffer pixels with one weight (the fade).
 void kz_blendspan(uint16_t* dest, uint16_t color, int n, int alpha);
 

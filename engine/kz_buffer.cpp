@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ZAriz.h"
+#include "kz_internal.h"
 
 KZ_Limits kz_limits;
 

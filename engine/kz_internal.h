@@ -50,6 +50,17 @@ LRESULT MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void drawBuffer(HWND window);
 void kz_dotransp();
 
+// ---- the run-length blitters' row index (kz_buffer) -------------------------------
+
+// Kept beside the images, never in them. kz_rlecompose(true) opens a composed
+// frame, within which codes are compared with the index once per row, and
+// (false) closes it; kz_rlechanged marks that caller code has run meanwhile;
+// kz_rleforget drops the index of one RLE data block (null: of all), before the
+// engine frees the block.
+void kz_rlecompose(bool on);
+void kz_rlechanged();
+void kz_rleforget(const uint8_t* rle);
+
 // ---- full screen on the device (kz_w32fullscreen) --------------------------------
 
 extern HWND hWndTaskBar, hWndSipButton, hWndInputPanel;
