@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kz_types.h"
+#include "platform/backend.h"
 
 namespace zp {
 namespace {
@@ -16,9 +17,6 @@ namespace {
 constexpr int W = KZ_SCREEN_W;
 constexpr int H = KZ_SCREEN_H;
 
-uint8_t red8(uint16_t p) { return uint8_t(((p >> 11) & 31) * 255 / 31); }
-uint8_t green8(uint16_t p) { return uint8_t(((p >> 5) & 63) * 255 / 63); }
-uint8_t blue8(uint16_t p) { return uint8_t((p & 31) * 255 / 31); }
 
 }  // namespace
 
@@ -140,7 +138,8 @@ bool GifRecorder::put_frame(unsigned delay_cs) {
         for (int i = 0; i < count; i++) {
             uint16_t c = colours_[size_t(i)];
             index_[c] = uint8_t(i);
-            palette[i] = {red8(c), green8(c), blue8(c)};
+            const Rgb888 rgb = rgb888(c);
+            palette[i] = {rgb.r, rgb.g, rgb.b};
         }
     } else {
         // More than 256 colours: giflib's median cut, without dithering.
@@ -151,10 +150,10 @@ bool GifRecorder::put_frame(unsigned delay_cs) {
         size_t k = 0;
         for (int y = y0; y < y1; y++)
             for (int x = x0; x < x1; x++, k++) {
-                uint16_t c = p[y * W + x];
-                red_[k] = red8(c);
-                green_[k] = green8(c);
-                blue_[k] = blue8(c);
+                const Rgb888 rgb = rgb888(p[y * W + x]);
+                red_[k] = rgb.r;
+                green_[k] = rgb.g;
+                blue_[k] = rgb.b;
             }
         count = 256;
         if (GifQuantizeBuffer(unsigned(w), unsigned(h), &count, red_.data(), green_.data(), blue_.data(),
