@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ZAriz.h"
-#include "platform/backend.h"
+#include "display/picture.h"
 #include "ratios.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "game.h"
 #include "game_hooks.h"
-#include "platform/recorder.h"
+#include "program/recorder.h"
 #include "support/harness.h"
 
 namespace {

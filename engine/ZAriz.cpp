@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "kz_internal.h"
-#include "platform/runtime.h"
 
 KZ_Window kz_window[16];
 uint8_t kz_curwindow = 0;

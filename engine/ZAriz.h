@@ -2,9 +2,10 @@
 //
 // The one header a game includes: plain functions over global tables, every
 // record, global and function a game uses, at global scope under its own name.
-// Records keep their fields in the documented order and widths. The device-OS
-// types it needs are in kz_types.h; the OS calls, the window procedure and the
-// test hooks are not a game's business (kz_internal.h, platform/).
+// Records keep their fields in the documented order and widths. Only
+// fixed-width types: the device OS's types and calls, the window procedure,
+// the engine's working tables and the test hooks are not a game's business
+// (kz_internal.h, device/), and none of them is installed.
 #pragma once
 
 #include <cstddef>
@@ -205,10 +206,6 @@ struct KZ_Fade {
 
 extern uint16_t kz_bgcolor;
 extern KZ_Fade kz_fade;
-extern int16_t prio_nsprite[1024];
-extern int16_t prio_nextsprite[KZ_MAXSPRITES];
-extern int8_t prio_nbg[1024];
-extern int8_t prio_nextbg[16];
 
 // Starts the engine: stylus, sprite table, random seed, fade and window 0. Call it first in game::main.
 void KZ_Init();
@@ -246,8 +243,6 @@ extern uint8_t kz_fps_first;
 extern uint8_t kz_timeron[16];
 extern uint32_t KZ_Timer[16];
 extern char* KZ_Path;
-extern int16_t stylusx, stylusy;
-extern uint8_t stylusheld;
 
 // Ends a frame: composes it, waits for its time, shows it and reads the input. Call once per frame.
 void KZ_Refresh();
@@ -421,10 +416,8 @@ struct KZ_DebugFont {
 extern int8_t kz_debug_bg;
 extern uint8_t kz_debug_color;
 extern uint16_t kz_debug_colors[16];
-extern uint16_t pal[256];
 extern uint32_t kz_debugmap[4096];
 extern uint32_t* kz_debugtruemap;
-extern uint16_t debug_width, debug_height;
 extern const KZ_DebugFont kz_debug;
 // The built-in debug font's parts (the record kz_debug points to them).
 extern const uint32_t kz_debug_Map[288];
@@ -451,11 +444,7 @@ struct KZ_GifPlayback {
     uint8_t state;  // 1 playing, 2 paused, 0 stopped
 };
 
-extern uint8_t GifBits;
 extern uint16_t kz_gif_pal[256];
-extern uint8_t LineBuf[2048];
-extern const int16_t InterlacedOffset[4];
-extern const int16_t InterlacedJumps[4];
 extern KZ_GifPlayback KZ_GifInfo;
 extern KZ_Image* kz_sprite_alloc[2048];
 extern uint16_t kz_nsprite_alloc;
@@ -482,8 +471,6 @@ constexpr int32_t KZ_GIF_ENOMEM = 6;    // an allocation failed
 // rectangles are clipped to the logical screen and to the stride.
 int32_t DecodeGif(const uint8_t* gif, size_t size, void* pixels, uint16_t* palette, uint8_t depth,
                   int16_t stride);
-// Converts count palette indices to RGB565 through kz_gif_pal.
-void CopyLine2(uint16_t* destination, const uint8_t* source, int count);
 // Makes an 8-bit image record from a GIF in memory, for KZ_CreateSprite; null when it cannot.
 KZ_Image* KZ_GifToSprite(const uint8_t* gif, size_t size);
 // Makes layer an 8-bit bitmap holding the GIF in memory.
@@ -572,6 +559,3 @@ namespace game {
 // The game: runs from WinMain, after the engine has started; its return ends the program.
 int main();
 }
-
-// Starts the engine, runs the game's game::main, shuts the engine down; returns 0.
-int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR cmdline, int show);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ZAriz.h"
+#include "kz_internal.h"
 
 namespace {
 

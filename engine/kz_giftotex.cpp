@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ZAriz.h"
+#include "kz_internal.h"
 
 namespace {
 

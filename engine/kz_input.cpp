@@ -4,6 +4,7 @@
 // PadInfo) while the frame loop waits; once per frame KZ_UpdateInput turns
 // them into Stylus and Pad, so the records stay still while the game runs.
 #include "ZAriz.h"
+#include "kz_internal.h"
 
 KZ_StylusInfo Stylus;
 KZ_PadState Pad;

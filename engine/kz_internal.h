@@ -1,10 +1,42 @@
-// The engine's own business, for its sources, the platform layer and the
-// tests (never for a game): the window and its procedure, the device's
+// The engine's own business, for its sources, the floors above it and the
+// tests (never for a game; not installed): the window and its procedure, the device's
 // full-screen state, start-up and shut-down helpers, and the test hooks.
 #pragma once
 
 #include "ZAriz.h"
-#include "platform/wince.h"
+#include "kz_host.h"
+
+static_assert(KZ_SCREEN_W == DEVICE_SCREEN_W && KZ_SCREEN_H == DEVICE_SCREEN_H,
+              "the engine draws for the device's screen");
+
+// ---- the engine's working tables ---------------------------------------------------
+
+// Compositor: the sprites and layers chained at each of the 1024 priorities.
+extern int16_t prio_nsprite[1024];
+extern int16_t prio_nextsprite[KZ_MAXSPRITES];
+extern int8_t prio_nbg[1024];
+extern int8_t prio_nextbg[16];
+// The raw stylus, as the window procedure last reported it; KZ_Refresh clamps
+// it and KZ_UpdateInput turns it into Stylus.
+extern int16_t stylusx, stylusy;
+extern uint8_t stylusheld;
+// The debug overlay's palette and size in cells.
+extern uint16_t pal[256];
+extern uint16_t debug_width, debug_height;
+// The GIF decoder's state: bits per pixel of the current image, one line of
+// indices, the interlaced passes' first rows and steps.
+extern uint8_t GifBits;
+extern uint8_t LineBuf[2048];
+extern const int16_t InterlacedOffset[4];
+extern const int16_t InterlacedJumps[4];
+// Converts count palette indices to RGB565 through kz_gif_pal.
+void CopyLine2(uint16_t* destination, const uint8_t* source, int count);
+
+// ---- the entry -------------------------------------------------------------------
+
+// Starts the engine, runs the game's game::main, shuts the engine down;
+// returns what game::main returned (program/kz_winmain.cpp).
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR cmdline, int show);
 
 // ---- start values ---------------------------------------------------------------
 // What the engine's globals hold when the program starts (those that do not
@@ -42,7 +74,9 @@ extern HWND kz_hwnd;
 extern HINSTANCE kz_instance;
 extern HBITMAP hbitmap;
 
-// WinMain's work with the game given: start, run the game, shut down.
+// WinMain's work with the game given: start, run the game, shut down. Returns
+// what the game returned: 0 when its window was closed under it, 1 when the
+// window could not be made (the game never ran).
 int kz_run(HINSTANCE instance, int (*gamemain)());
 void kz_getcurrentpath();
 void kz_clean();

@@ -1,6 +1,7 @@
 // Angles of 512 steps per turn: the direction between two points, found by a
 // coarse-to-fine search over the sine table instead of an arc tangent.
 #include "ZAriz.h"
+#include "kz_internal.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Sprite animation: a sprite steps through a range of its frames on its own,
 // at a rate measured against the frame rate.
 #include "ZAriz.h"
+#include "kz_internal.h"
 
 void KZ_StartSpriteAnimEx(int16_t n, int16_t first, int16_t last, uint16_t speed, uint8_t pingpong,
                           int16_t loops) {

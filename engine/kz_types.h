@@ -1,6 +1,5 @@
-// The device's screen size and the few device-OS types the engine's public
-// declarations use (handles, strings, rectangles). Types only: the OS calls and
-// message constants are the platform layer's (platform/wince.h).
+// The screen the engine draws for. The engine's public declarations use only
+// fixed-width types; the device OS's types and calls are not a game's business.
 #pragma once
 
 #include <cstdint>
@@ -8,41 +7,3 @@
 // The device's screen, in pixels.
 constexpr int KZ_SCREEN_W = 240;
 constexpr int KZ_SCREEN_H = 320;
-
-using BOOL = int;
-using BYTE = uint8_t;
-using WORD = uint16_t;
-using DWORD = uint32_t;
-using UINT = unsigned int;
-using LONG = int32_t;
-using WCHAR = wchar_t;
-using LPWSTR = WCHAR*;
-using LPCWSTR = const WCHAR*;
-using LPSTR = char*;
-using LPCSTR = const char*;
-using WPARAM = uintptr_t;
-using LPARAM = intptr_t;
-using LRESULT = intptr_t;
-using ATOM = uint16_t;
-
-struct KZ_PWindow;
-struct KZ_PObject;
-struct KZ_PInstance;
-using HWND = KZ_PWindow*;
-using HINSTANCE = KZ_PInstance*;
-using HGDIOBJ = KZ_PObject*;
-using HBITMAP = KZ_PObject*;
-using HDC = KZ_PObject*;
-using HICON = KZ_PObject*;
-using HCURSOR = KZ_PObject*;
-using HBRUSH = KZ_PObject*;
-using HMENU = KZ_PObject*;
-
-struct RECT {
-    LONG left, top, right, bottom;
-};
-using LPRECT = RECT*;
-
-struct POINT {
-    LONG x, y;
-};

@@ -47,11 +47,11 @@ int kz_run(HINSTANCE instance, int (*gamemain)()) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(0x40000010));
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = L"kz";
-    if (!RegisterClassW(&wc)) return 0;
+    if (!RegisterClassW(&wc)) return 1;
 
     HWND window = CreateWindowExW(0, L"kz", L"Coded using ZAriz", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                   KZ_SCREEN_W, KZ_SCREEN_H, nullptr, nullptr, instance, nullptr);
-    if (!window) return 0;
+    if (!window) return 1;
 
     hbitmap = CreateBitmap(KZ_SCREEN_W, KZ_SCREEN_H, 1, 16, nullptr);
     ShowWindow(window, 7);
@@ -60,13 +60,14 @@ int kz_run(HINSTANCE instance, int (*gamemain)()) {
     kz_instance = instance;
     kz_getcurrentpath();
 
+    int result = 0;
     try {
-        gamemain();
+        result = gamemain();
     } catch (const kz_windowclosed&) {
         // The window was closed under the game: leave it and shut down.
     }
     kz_clean();
-    return 0;
+    return result;
 }
 
 void kz_getcurrentpath() {

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "ZAriz.h"
-#include "platform/display.h"
+#include "display/display.h"
+#include "display/headless.h"
+#include "display/picture.h"
 
 #ifndef ZARIZ_FUZZ_ENTRY
 #error "ZARIZ_FUZZ_ENTRY chooses the entry point"

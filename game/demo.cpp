@@ -3,6 +3,8 @@
 // rules see an ordinary player.
 #include "game.h"
 #include "game_hooks.h"
+// The pilot moves the raw stylus, as the window procedure does.
+#include "kz_internal.h"
 
 namespace game {
 

@@ -19,6 +19,7 @@ KZ_Image* balls_spr;
 
 bool demo;
 void (*observer)(bool title);
+void (*on_refresh)(bool title);
 
 void reset() {
     level = 0;
@@ -30,6 +31,7 @@ void reset() {
     title_spr = carre_spr = balls_spr = nullptr;
     demo = false;
     observer = nullptr;
+    on_refresh = nullptr;
     std::fill_n(balls, 256, Ball{});
     nballs = 0;
     std::fill_n(nball, 256, uint16_t(0));
@@ -62,6 +64,7 @@ void show_number(uint8_t n) {
 
 void refresh(bool title) {
     if (demo) pilot(title);
+    if (on_refresh) on_refresh(title);
     if (observer) observer(title);
     KZ_Refresh();
 }

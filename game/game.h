@@ -104,6 +104,11 @@ void FillAngles();
 // touched.
 int main();
 
+// For the program around the game (its best score): called before every
+// refresh of the game's loops when set, after the demo's pilot. `title`: the
+// title screen is showing. (Tests and tools have game::observer.)
+extern void (*on_refresh)(bool title);
+
 // The logic of one frame of a level, up to its refresh: the chain's decay, the
 // squares, the sparks, three passes over the balls, the score text, the
 // cursor and the logo. `shown` is the score last shown. True when the cursor

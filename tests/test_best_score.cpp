@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/best_score.h"
+#include "program/best_score.h"
 
 namespace {
 

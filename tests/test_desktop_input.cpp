@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/ZAriz.h"
-#include "platform/display.h"
+#include "display/display.h"
+#include "display/headless.h"
+#include "display/picture.h"
 #include "support/harness.h"
 
 namespace {

@@ -14,7 +14,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/backend.h"
+#include "display/display.h"
+#include "display/headless.h"
+#include "display/picture.h"
+#include "display/sdl.h"
+#include "program/capture.h"
+#include "program/keys.h"
+#include "program/recorder.h"
 #include "support/harness.h"
 
 // SDL's video start-up opens a D-Bus connection whose library keeps the
@@ -31,12 +37,14 @@ namespace {
 // Windows of tests running side by side take the focus from each other:
 // pausing stays off but where a test asks for it.
 std::string why_no_window;
+// What the display said of the options it was given (a scale reduced).
+std::string display_note;
 
 bool run_on_sdl(const std::function<void()>& body, zp::SdlOptions options = {1, false}, bool pausing = false) {
     engine_reset();
     // A busy X server may turn a window down once; the reason is kept.
     bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; attempt++) opened = zp::use_sdl(options, why_no_window);
+    for (int attempt = 0; attempt < 3 && !opened; attempt++) opened = zp::use_sdl(options, why_no_window, display_note);
     if (!opened) return false;
     zp::set_pause_enabled(pausing);
     scripted_game_body = [&] {
@@ -231,8 +239,9 @@ TEST(SdlDisplay, AScaleTooLargeIsReducedToTheScreenAndTheWindowKeepsTheWholePict
     EXPECT_LE(h, usable.h);
     EXPECT_EQ(w * 320, h * 240);
     EXPECT_GT(h + 320, usable.h - 32) << "the largest scale that fits";
-    EXPECT_NE(err.find("scale 16 does not fit"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(display_note.rfind("scale 16 does not fit", 0), 0u) << display_note;
+    EXPECT_EQ(display_note.find('\n'), std::string::npos) << display_note;
+    EXPECT_EQ(err, "") << "the program, not the display, tells the user";
     EXPECT_EQ(min_w, 240);
     EXPECT_EQ(min_h, 320);
     EXPECT_EQ(shrunk_w, 240);

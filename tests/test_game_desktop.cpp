@@ -12,6 +12,7 @@
 
 #include "game.h"
 #include "game_hooks.h"
+#include "program/recorder.h"
 #include "support/harness.h"
 
 using namespace game;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "ZAriz.h"
-#include "platform/display.h"
+#include "display/display.h"
+#include "display/headless.h"
+#include "display/picture.h"
 #include "support/harness.h"
 
 namespace {

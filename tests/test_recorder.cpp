@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recorder.h"
+#include "program/recorder.h"
 
 namespace {
 

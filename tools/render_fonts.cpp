@@ -11,7 +11,9 @@
 #include <string>
 
 #include "ZAriz.h"
-#include "platform/display.h"
+#include "display/display.h"
+#include "display/headless.h"
+#include "display/picture.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ZAriz.h"
+#include "kz_internal.h"
 
 namespace gifmk {
 

@@ -7,7 +7,9 @@
 
 #include "ZAriz.h"
 #include "kz_internal.h"
-#include "platform/display.h"
+#include "display/display.h"
+#include "display/headless.h"
+#include "display/picture.h"
 
 // The engine at its start values (kz_reset, which frees what the previous
 // test left behind), with clip window 0 over the whole screen as KZ_Init sets it.

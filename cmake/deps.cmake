@@ -1,0 +1,52 @@
+# Warnings, sanitizers, and what the floors link: SDL2 for the desktop window
+# only, giflib for the GIF loader and the recorder.
+add_compile_options(-Wall -Wextra)
+if(ZARIZ_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(ZARIZ_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(EMSCRIPTEN)
+  # In a web browser the page's canvas is the window (no SDL), and giflib is
+  # built here from its source tree. The frame loop ends the program by
+  # throwing, so C++ exceptions are on.
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+endif()
+# giflib, written for 5.1 and later (an error code out of every call). Built
+# here from its source tree (scripts/debian-source.sh giflib DIR) by the web build, which
+# has no system giflib, and by a fuzz build if given one, with the fuzzer's
+# coverage instrumentation so that the fuzzers steer inside the decoder too.
+set(ZARIZ_GIFLIB_SOURCE "" CACHE PATH "giflib source tree for a web or fuzz build (scripts/debian-source.sh giflib DIR)")
+if(NOT EMSCRIPTEN)
+  find_package(GIF 5.1 REQUIRED)
+  set(ZARIZ_GIF GIF::GIF)
+elseif(NOT ZARIZ_GIFLIB_SOURCE)
+  message(FATAL_ERROR "The web build needs ZARIZ_GIFLIB_SOURCE (./web.sh gives it)")
+endif()
+if(ZARIZ_GIFLIB_SOURCE AND (EMSCRIPTEN OR ZARIZ_FUZZ))
+  file(STRINGS ${ZARIZ_GIFLIB_SOURCE}/gif_lib.h ZARIZ_GIFLIB_VERSION REGEX "^#define GIFLIB_(MAJOR|MINOR|RELEASE) ")
+  string(REGEX REPLACE "[^;]*GIFLIB_[A-Z]+ +([0-9]+)" "\\1" ZARIZ_GIFLIB_VERSION "${ZARIZ_GIFLIB_VERSION}")
+  string(REPLACE ";" "." ZARIZ_GIFLIB_VERSION "${ZARIZ_GIFLIB_VERSION}")
+  if(ZARIZ_GIFLIB_VERSION VERSION_LESS 5.1)
+    message(FATAL_ERROR "giflib ${ZARIZ_GIFLIB_VERSION} in ${ZARIZ_GIFLIB_SOURCE}: 5.1 or later is needed")
+  endif()
+  message(STATUS "giflib ${ZARIZ_GIFLIB_VERSION} from ${ZARIZ_GIFLIB_SOURCE}")
+  add_library(zariz_giflib STATIC
+    ${ZARIZ_GIFLIB_SOURCE}/dgif_lib.c ${ZARIZ_GIFLIB_SOURCE}/egif_lib.c ${ZARIZ_GIFLIB_SOURCE}/gifalloc.c
+    ${ZARIZ_GIFLIB_SOURCE}/gif_err.c ${ZARIZ_GIFLIB_SOURCE}/gif_hash.c ${ZARIZ_GIFLIB_SOURCE}/quantize.c
+    ${ZARIZ_GIFLIB_SOURCE}/openbsd-reallocarray.c)
+  target_include_directories(zariz_giflib SYSTEM PUBLIC ${ZARIZ_GIFLIB_SOURCE})
+  target_compile_options(zariz_giflib PRIVATE -w)
+  if(ZARIZ_FUZZ)
+    target_compile_options(zariz_giflib PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  # For this build only: an installed engine links the system's giflib.
+  set(ZARIZ_GIF $<BUILD_INTERFACE:zariz_giflib>)
+endif()

@@ -1,0 +1,31 @@
+
+# ---- the game, with its pictures embedded at build time ----------------------------
+# An object library: its game::main is part of every program that links it.
+file(GLOB ZARIZ_GAME_SOURCES CONFIGURE_DEPENDS ${ZARIZ_DIR}/game/*.cpp)
+file(GLOB ZARIZ_GAME_ASSETS CONFIGURE_DEPENDS ${ZARIZ_DIR}/game/assets/*.gif)
+set(ZARIZ_ASSET_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/game_assets.cpp)
+string(REPLACE ";" "|" ZARIZ_GAME_ASSET_LIST "${ZARIZ_GAME_ASSETS}")
+add_custom_command(
+  OUTPUT ${ZARIZ_ASSET_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DOUT=${ZARIZ_ASSET_SOURCE} -DASSETS=${ZARIZ_GAME_ASSET_LIST}
+          -P ${ZARIZ_DIR}/cmake/embed.cmake
+  DEPENDS ${ZARIZ_GAME_ASSETS} ${ZARIZ_DIR}/cmake/embed.cmake
+  COMMENT "Embedding the game's pictures"
+  VERBATIM)
+add_library(zariz_game OBJECT EXCLUDE_FROM_ALL ${ZARIZ_GAME_SOURCES} ${ZARIZ_ASSET_SOURCE})
+target_include_directories(zariz_game PUBLIC ${ZARIZ_DIR}/game)
+target_link_libraries(zariz_game PUBLIC zariz_engine)
+# The demo's pilot moves the raw stylus, as the window procedure does.
+target_include_directories(zariz_game PRIVATE ${ZARIZ_DIR})
+
+# The game's desktop side: its best score kept between runs, its icon.
+add_library(zariz_desktop STATIC ${ZARIZ_DIR}/program/best_score.cpp ${ZARIZ_DIR}/program/icon_data.cpp)
+target_include_directories(zariz_desktop PUBLIC ${ZARIZ_DIR})
+target_compile_features(zariz_desktop PUBLIC cxx_std_20)
+
+# The desktop executable: the shared process entry and the game.
+add_executable(zariz ${ZARIZ_DIR}/program/zariz.cpp)
+target_link_libraries(zariz PRIVATE zariz_main zariz_game zariz_desktop)
+if(NOT ZARIZ_GAME)
+  set_target_properties(zariz PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()

@@ -1,0 +1,35 @@
+
+# Install: the public headers, the three libraries, a CMake package and zariz.pc.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+set(ZARIZ_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/zariz)
+set(ZARIZ_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZAriz)
+target_include_directories(zariz_engine PUBLIC $<INSTALL_INTERFACE:${ZARIZ_INCLUDEDIR}>)
+set_target_properties(zariz_engine PROPERTIES EXPORT_NAME engine)
+set_target_properties(zariz_main PROPERTIES EXPORT_NAME main)
+target_include_directories(zariz_main PUBLIC $<INSTALL_INTERFACE:${ZARIZ_INCLUDEDIR}>)
+if(TARGET zariz_sdl)
+  set_target_properties(zariz_sdl PROPERTIES EXPORT_NAME sdl)
+else()
+  set_target_properties(zariz_browser PROPERTIES EXPORT_NAME browser)
+endif()
+install(TARGETS zariz_engine ${ZARIZ_WINDOW_DISPLAY} zariz_main EXPORT ZArizTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The engine's face and the process entry's: nothing of the device, the
+# engine's internals or the displays.
+install(FILES ${ZARIZ_DIR}/engine/ZAriz.h ${ZARIZ_DIR}/engine/kz_types.h ${ZARIZ_DIR}/program/include/kz_main.h
+        DESTINATION ${ZARIZ_INCLUDEDIR})
+install(EXPORT ZArizTargets NAMESPACE ZAriz:: DESTINATION ${ZARIZ_CMAKEDIR})
+configure_package_config_file(${ZARIZ_DIR}/cmake/ZArizConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/ZArizConfig.cmake
+                              INSTALL_DESTINATION ${ZARIZ_CMAKEDIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ZArizConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ZArizConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/ZArizConfigVersion.cmake
+        DESTINATION ${ZARIZ_CMAKEDIR})
+# pkg-config: the libraries are static, so their own needs are private
+# requirements (pkg-config --static --libs zariz).
+# The file finds its prefix from where it lies, so the tree can be installed anywhere.
+file(RELATIVE_PATH ZARIZ_PC_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" ZARIZ_PC_PREFIX "${ZARIZ_PC_PREFIX}")
+configure_file(${ZARIZ_DIR}/cmake/zariz.pc.in ${CMAKE_CURRENT_BINARY_DIR}/zariz.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zariz.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,114 @@
+# The tests' harness (the real engine on the headless display), the tests,
+# one executable per area, and their labels.
+if(ZARIZ_TESTS OR ZARIZ_BENCH)
+  file(GLOB ZARIZ_TEST_SUPPORT CONFIGURE_DEPENDS ${ZARIZ_DIR}/tests/support/*.cpp)
+  add_library(zariz_test_support STATIC ${ZARIZ_TEST_SUPPORT})
+  # The tests' GIF builders write with giflib's encoder.
+  target_link_libraries(zariz_test_support PUBLIC zariz_engine GIF::GIF)
+  # Tests and benchmarks reach into every floor and the engine's internals.
+  target_include_directories(zariz_test_support PUBLIC ${ZARIZ_DIR} ${ZARIZ_DIR}/tests)
+  # The scripted game the engine's tests run (the game's own tests run the real one).
+  add_library(zariz_test_game OBJECT ${ZARIZ_DIR}/tests/scripted_game.cpp)
+  target_link_libraries(zariz_test_game PUBLIC zariz_test_support)
+endif()
+
+if(ZARIZ_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  if(NOT EXISTS ${ZARIZ_GIF_CORPUS}/MANIFEST.tsv)
+    if(ZARIZ_REQUIRE_GIF_CORPUS)
+      message(FATAL_ERROR "GIF corpus not found at ${ZARIZ_GIF_CORPUS} (ZARIZ_GIF_CORPUS)")
+    endif()
+    message(WARNING "GIF corpus not found at ${ZARIZ_GIF_CORPUS}: the corpus tests will be skipped "
+                   "(set ZARIZ_GIF_CORPUS)")
+  endif()
+  # What a test needs beyond a plain run, as labels. A machine that cannot
+  # offer one leaves out the tests that carry it (ctest -L / -LE select them):
+  #   window         an SDL window on a display (ZARIZ_REQUIRE_DISPLAY=1: fail, not skip, without one)
+  #   child-process  starts the program as a child (an emulator runs the test, not its child)
+  #   posix          POSIX fixtures: private folders, permissions, setenv, signals
+  #   malloc-hook    replaces malloc, passing on to the C library's own entry points
+  #   corpus         reads the shared GIF corpus
+  #   golden         compares whole pictures or runs with checked-in ones
+  set(ZARIZ_LABELS_test_display window)
+  set(ZARIZ_LABELS_test_signals child-process posix)
+  set(ZARIZ_LABELS_test_cli child-process)
+  set(ZARIZ_LABELS_test_best_score posix)
+  set(ZARIZ_LABELS_test_gif_alloc malloc-hook)
+  set(ZARIZ_LABELS_test_gif corpus)
+  set(ZARIZ_LABELS_test_game_golden golden)
+  set(ZARIZ_LABELS_LEFT_OUT "")
+  if(WIN32)
+    list(APPEND ZARIZ_LABELS_LEFT_OUT posix malloc-hook)
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    list(APPEND ZARIZ_LABELS_LEFT_OUT child-process)
+  endif()
+  if(ZARIZ_LABELS_LEFT_OUT)
+    message(STATUS "Tests left out here, by label: ${ZARIZ_LABELS_LEFT_OUT}")
+  endif()
+  file(GLOB ZARIZ_TEST_SOURCES CONFIGURE_DEPENDS ${ZARIZ_DIR}/tests/test_*.cpp)
+  foreach(src ${ZARIZ_TEST_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    foreach(label ${ZARIZ_LABELS_${name}})
+      if(label IN_LIST ZARIZ_LABELS_LEFT_OUT)
+        list(REMOVE_ITEM ZARIZ_TEST_SOURCES ${src})
+      endif()
+    endforeach()
+  endforeach()
+  foreach(src ${ZARIZ_TEST_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    if(name MATCHES "^test_game")
+      target_link_libraries(${name} PRIVATE zariz_game)
+    else()
+      target_link_libraries(${name} PRIVATE zariz_test_game)
+    endif()
+    target_link_libraries(${name} PRIVATE zariz_winmain zariz_test_support GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE ZARIZ_SOURCE_DIR="${ZARIZ_DIR}"
+                                               ZARIZ_GIF_CORPUS="${ZARIZ_GIF_CORPUS}")
+    set(lock "")
+    if(name STREQUAL "test_display")
+      # Its windows share one X server: two at once take the focus from each
+      # other, and a window that loses it pauses its game until it comes back.
+      set(lock RESOURCE_LOCK x_display)
+    endif()
+    set(labels unit)
+    if(ZARIZ_LABELS_${name})
+      set(labels ${ZARIZ_LABELS_${name}})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS "${labels}" ${lock})
+  endforeach()
+  # The tests that look into SDL or giflib themselves, or use the program's services.
+  target_link_libraries(test_display PRIVATE zariz_sdl zariz_program PkgConfig::SDL2)
+  # The stop-signal tests run the program itself.
+  if(TARGET test_signals)
+    add_dependencies(test_signals zariz)
+    target_compile_definitions(test_signals PRIVATE ZARIZ_PROGRAM="$<TARGET_FILE:zariz>")
+  endif()
+  target_link_libraries(test_recorder PRIVATE zariz_program GIF::GIF)
+  target_link_libraries(test_game_desktop PRIVATE zariz_program GIF::GIF)
+  if(TARGET test_best_score)
+    target_link_libraries(test_best_score PRIVATE zariz_desktop)
+  endif()
+  # The program itself, run as a user would.
+  if(TARGET test_cli)
+    target_compile_definitions(test_cli PRIVATE ZARIZ_PROGRAM="$<TARGET_FILE:zariz>" ZARIZ_VERSION="${PROJECT_VERSION}")
+    add_dependencies(test_cli zariz)
+  endif()
+  target_link_libraries(test_text PRIVATE GIF::GIF)
+  # Each example's picture after 100 headless frames equals the one its README shows.
+  if(ZARIZ_EXAMPLES)
+    # The script runs the program itself: through the emulator in a cross build.
+    string(REPLACE ";" "|" ZARIZ_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    foreach(src ${ZARIZ_EXAMPLE_SOURCES})
+      get_filename_component(name ${src} NAME_WE)
+      add_test(NAME example_${name}_picture
+        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:example_${name}> "-DEMULATOR=${ZARIZ_EMULATOR}"
+                -DPICTURE=${ZARIZ_DIR}/examples/pictures/${name}.png
+                -DOUT=${CMAKE_CURRENT_BINARY_DIR}/example_${name}.png -P ${ZARIZ_DIR}/examples/picture.cmake)
+      set_tests_properties(example_${name}_picture PROPERTIES LABELS golden)
+    endforeach()
+  endif()
+endif()

@@ -1,0 +1,20 @@
+
+# ---- the web page: zariz.js and zariz.wasm with the page's own files and icons ----
+if(EMSCRIPTEN)
+  # The frame loop waits inside its own call; Asyncify lets that wait give the
+  # browser its turn, so the loop stays as it is written.
+  # The page reaches the files and the environment for the best score.
+  target_link_options(zariz PRIVATE -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+                      -sEXPORTED_RUNTIME_METHODS=FS,ENV)
+  set(ZARIZ_PAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/page CACHE PATH "Where the web page is put together")
+  set(ZARIZ_PAGE_FILES ${ZARIZ_DIR}/web/index.html ${ZARIZ_DIR}/web/page.js ${ZARIZ_DIR}/web/sw.js
+      ${ZARIZ_DIR}/web/manifest.webmanifest)
+  add_custom_target(zariz_page ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZARIZ_PAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:zariz> $<TARGET_FILE_DIR:zariz>/zariz.wasm
+            ${ZARIZ_PAGE_FILES} ${ZARIZ_PAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZARIZ_DIR}/dist/icons ${ZARIZ_PAGE_DIR}/icons
+    DEPENDS zariz ${ZARIZ_PAGE_FILES}
+    COMMENT "Putting the web page together in ${ZARIZ_PAGE_DIR}"
+    VERBATIM)
+endif()

@@ -1,0 +1,61 @@
+// What the device's calls run on: one display behind the window, the message
+// queue and the painting (device/wince.cpp). The display floor (display/)
+// implements Backend, installs one, and defines the functions under "above";
+// this floor includes nothing of the floors over it.
+#pragma once
+
+#include <cstdint>
+
+#include "device/wince_types.h"
+
+namespace zp {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // The display's own clock, in milliseconds; the engine reads it through
+    // the pause clock (engine_ticks).
+    virtual uint32_t ticks() = 0;
+    // Turn what the display has seen into posted messages for `window`.
+    virtual void pump(HWND window) = 0;
+    // Nothing was pending at a poll.
+    virtual void idle() = 0;
+    // A poll found a message.
+    virtual void delivered() {}
+    // Block until the display has something or `ms` have passed.
+    virtual void wait(uint32_t ms) = 0;
+    // Paused: block until the display has something, however long it takes.
+    // A display that never pauses the clock is never asked.
+    virtual void wait_paused() { wait(100); }
+    virtual void window_created(const wchar_t* title) = 0;
+    virtual void window_destroyed() = 0;
+    virtual void present(const uint16_t* pixels) = 0;
+    // The title note changed.
+    virtual void retitle() {}
+};
+
+// ---- above: defined by the display floor (display/display.cpp) ---------------
+
+// The installed display; a headless one is installed on first use.
+Backend* backend();
+// The clock the engine reads: the display's, standing still while paused.
+uint32_t engine_ticks();
+bool paused();
+// The program's window asked for a repaint (a frame has read its input), and
+// a picture reached the window.
+void note_repaint_request(HWND window);
+void note_presented(const uint16_t* pixels);
+
+// ---- here (device/wince.cpp) -------------------------------------------------
+
+// A fresh simulated desktop: no program window, an empty queue.
+void platform_reset();
+// A message to the program's window, if it has one.
+void post_to_program(UINT message, WPARAM wparam, LPARAM lparam);
+// A stop asked for from outside (a signal): the next poll closes the
+// program's window, once. Safe to call from a signal handler.
+void request_stop(int signal);
+// The signal that asked for the stop, or 0.
+int stop_signal();
+
+}  // namespace zp

@@ -1,0 +1,126 @@
+// The display in use and what every display shares: the clock that stops
+// while paused, the stylus filter, the frame limit, the seed, the last picture.
+// Which display to use is the program's choice (program/entry.cpp).
+#include "display/display.h"
+
+#include <ctime>
+#include <vector>
+
+#include "display/headless.h"
+#include "display/picture.h"
+#include "engine/kz_host.h"
+
+namespace zp {
+namespace {
+
+std::unique_ptr<Backend> g_backend;
+bool g_headless = true;
+unsigned g_frame_limit = 0;
+unsigned g_repaints = 0;
+bool g_seed_fixed = false;
+unsigned g_seed = 0;
+std::vector<uint16_t> g_picture;
+unsigned g_paints = 0;
+PauseClock g_pause;
+bool g_pause_enabled = true;
+StylusFilter g_stylus;
+std::function<void(const uint16_t*, uint32_t)> g_observer;
+std::string g_title_note;
+const uint32_t* g_icon = nullptr;
+int g_icon_size = 0;
+
+}  // namespace
+
+Backend* backend() {
+    if (!g_backend) {
+        // First use with no display chosen: headless, keeping what was set.
+        g_backend = make_headless_backend(0);
+        g_headless = true;
+        platform_reset();
+    }
+    return g_backend.get();
+}
+
+void install_backend(std::unique_ptr<Backend> display, bool headless) {
+    g_backend = std::move(display);
+    g_headless = headless;
+    g_frame_limit = 0;
+    g_repaints = 0;
+    g_paints = 0;
+    g_picture.clear();
+    g_pause.reset();
+    g_pause.enable(g_pause_enabled, 0);
+    g_stylus.reset();
+    platform_reset();
+}
+
+bool headless() { return g_headless; }
+
+void shutdown() {
+    g_backend.reset();
+    g_headless = true;
+}
+
+void set_title_note(const std::string& note) {
+    g_title_note = note;
+    if (g_backend) g_backend->retitle();
+}
+
+const std::string& title_note() { return g_title_note; }
+
+void set_window_icon(const uint32_t* pixels, int size) {
+    g_icon = pixels;
+    g_icon_size = size;
+}
+
+const uint32_t* window_icon(int& size) {
+    size = g_icon_size;
+    return g_icon;
+}
+
+PauseClock& pause_clock() { return g_pause; }
+StylusFilter& stylus_filter() { return g_stylus; }
+uint32_t engine_ticks() { return g_pause.now(backend()->ticks()); }
+
+void set_pause_enabled(bool on) {
+    g_pause_enabled = on;
+    g_pause.enable(on, backend()->ticks());
+}
+
+bool paused() { return g_pause.paused(); }
+
+void set_picture_observer(std::function<void(const uint16_t*, uint32_t)> observer) {
+    g_observer = std::move(observer);
+}
+
+void note_repaint_request(HWND) {
+    g_stylus.frame_seen();
+    g_repaints++;
+    if (g_frame_limit && g_repaints == g_frame_limit) post_to_program(WM_CLOSE, 0, 0);
+}
+
+void note_presented(const uint16_t* pixels) {
+    g_picture.assign(pixels, pixels + KZ_SCREEN_W * KZ_SCREEN_H);
+    g_paints++;
+    if (g_observer) g_observer(pixels, engine_ticks());
+}
+
+const uint16_t* last_picture() { return g_picture.empty() ? nullptr : g_picture.data(); }
+
+unsigned headless_paints() { return g_paints; }
+
+void set_frame_limit(unsigned frames) {
+    g_frame_limit = frames;
+    g_repaints = 0;
+}
+
+void set_seed(unsigned seed) {
+    g_seed_fixed = true;
+    g_seed = seed;
+}
+
+void forget_seed() { g_seed_fixed = false; }
+
+unsigned random_seed() { return g_seed_fixed ? g_seed : unsigned(time(nullptr)); }
+
+}  // namespace zp

@@ -1,0 +1,58 @@
+// The display in use, for the program above it and for the displays
+// themselves: which one is installed, what every display shares (the clock
+// that stops while paused, the stylus filter, the title and icon), the frame
+// limit and the seed. Each display is one file that implements Backend
+// (device/backend.h) and installs itself; display_template.cpp shows a porter
+// what a new one takes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "device/backend.h"
+#include "display/pause.h"
+#include "display/stylus.h"
+
+namespace zp {
+
+// Makes `display` the one in use, on a fresh device desktop with no frame
+// limit and no picture yet. `headless`: it is the headless display.
+void install_backend(std::unique_ptr<Backend> display, bool headless);
+// Whether the display in use is the headless one.
+bool headless();
+// Shuts the display down (closes its window). Safe to call more than once.
+void shutdown();
+
+// What every display shares: the clock that stops while paused, and the
+// stylus between the pointer and the program.
+PauseClock& pause_clock();
+StylusFilter& stylus_filter();
+
+// Pause while the window is minimised, hidden or without the focus (on by
+// default). Off: the game runs on.
+void set_pause_enabled(bool on);
+
+// The note after the window's title (" - best 4040"; empty for none), and the
+// window's icon (null when none; its size in `size`): set by the program
+// (kz_main.h), shown by the display.
+void set_title_note(const std::string& note);
+const std::string& title_note();
+void set_window_icon(const uint32_t* pixels, int size);
+const uint32_t* window_icon(int& size);
+
+// Every picture that reaches the window, with the engine's time it was shown
+// at; null: none. The program records through it.
+void set_picture_observer(std::function<void(const uint16_t* pixels, uint32_t ms)> observer);
+
+// Leave cleanly after this many frames (a close request is posted once the
+// frame loop has asked for this many repaints). 0: no limit.
+void set_frame_limit(unsigned frames);
+
+// The seed KZ_Init gives the random generator (random_seed, kz_host.h): fixed
+// here, or forgotten so that it is the time again.
+void set_seed(unsigned seed);
+void forget_seed();
+
+}  // namespace zp

@@ -1,0 +1,120 @@
+// The browser display: the picture on the page's 240 x 320 canvas, the stylus
+// from pointer events (mouse, touch and pen alike), keys from the page. The
+// program is built with Asyncify, so the frame loop stays as it is written and
+// its waits give the browser its turn. The page's script (web/page.js) keeps
+// the clock, the input queue and the canvas in Module.zp; this side turns them
+// into the window's messages.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/browser.h"
+#include "display/display.h"
+#include "display/events.h"
+#include "display/picture.h"
+
+namespace zp {
+namespace {
+
+// The page's clock in milliseconds (performance.now()).
+EM_JS(double, page_now, (), { return Module.zp.now(); });
+
+// The next queued input into out[0..2] (kind, a, b); 0 when there is none.
+EM_JS(int, page_take_input, (int* out), {
+    const e = Module.zp.input.shift();
+    if (!e) return 0;
+    HEAP32.set(e, out >> 2);
+    return 1;
+});
+
+// Gives the browser its turn for `ms` milliseconds, less if input arrives;
+// with `ms` negative, until input arrives.
+EM_ASYNC_JS(void, page_sleep, (int ms), { await Module.zp.sleep(ms); });
+
+EM_JS(void, page_show, (const uint32_t* rgba), {
+    Module.zp.show(HEAPU8.subarray(rgba, rgba + 240 * 320 * 4));
+});
+
+// `title` is a wchar_t string (32-bit code points here), `note` UTF-8.
+EM_JS(void, page_title, (const wchar_t* title, const char* note), {
+    let text = "";
+    for (let i = title >> 2; HEAP32[i]; i++) text += String.fromCodePoint(HEAP32[i]);
+    Module.zp.title(text, UTF8ToString(note));
+});
+
+EM_JS(void, page_closed, (), { Module.zp.closed(); });
+
+// Kinds of queued input, as page.js writes them; stylus positions are in
+// picture pixels, keys are virtual-key codes. A tab in the background pauses
+// the game as a minimised window does.
+enum Input { StylusDown = 1, StylusMove, StylusUp, KeyDown, KeyUp, Hidden, Shown, Close };
+
+class BrowserBackend : public Backend {
+public:
+    BrowserBackend() {
+        // A canvas holds R, G, B, A bytes: one little-endian word per pixel.
+        for (uint32_t p = 0; p < 65536; p++) {
+            const Rgb888 c = rgb888(uint16_t(p));
+            lut[p] = 0xFF000000u | uint32_t(c.b) << 16 | uint32_t(c.g) << 8 | c.r;
+        }
+    }
+
+    uint32_t ticks() override { return uint32_t(uint64_t(page_now())); }
+
+    void pump(HWND target) override {
+        // What page.js queues, in the order of Input.
+        static constexpr Ev kinds[] = {Ev::StylusDown, Ev::StylusMove, Ev::StylusUp, Ev::KeyDown,
+                                       Ev::KeyUp,      Ev::Hidden,     Ev::Shown,     Ev::Close};
+        int e[3];
+        while (page_take_input(e))
+            if (e[0] >= StylusDown && e[0] <= Close) deliver(target, ticks(), kinds[e[0] - StylusDown], e[1], e[2]);
+        deliver_end(target);
+    }
+
+    void idle() override {}
+
+    // The frame loop asks to sleep up to its deadline; the sleep stops a
+    // millisecond short of it.
+    void wait(uint32_t ms) override {
+        if (ms > 1) page_sleep(int(ms - 1));
+    }
+
+    void wait_paused() override { page_sleep(-1); }
+
+    void window_created(const wchar_t* title_) override {
+        title = title_;
+        retitle();
+    }
+
+    void retitle() override { page_title(title.c_str(), title_note().c_str()); }
+
+    // The program has ended: the page says so.
+    void window_destroyed() override { page_closed(); }
+
+    // An unchanged picture is not sent again: the page then has nothing to
+    // draw, which keeps an idle title screen nearly free.
+    void present(const uint16_t* pixels) override {
+        if (!shown.empty() && std::equal(shown.begin(), shown.end(), pixels)) return;
+        shown.assign(pixels, pixels + KZ_SCREEN_W * KZ_SCREEN_H);
+        for (int i = 0; i < KZ_SCREEN_W * KZ_SCREEN_H; i++) rgba[i] = lut[pixels[i]];
+        page_show(rgba.data());
+    }
+
+private:
+    std::vector<uint32_t> lut = std::vector<uint32_t>(65536);
+    std::vector<uint32_t> rgba = std::vector<uint32_t>(KZ_SCREEN_W * KZ_SCREEN_H);
+    std::vector<uint16_t> shown;
+    std::wstring title;
+};
+
+}  // namespace
+
+bool use_browser() {
+    install_backend(std::make_unique<BrowserBackend>(), false);
+    return true;
+}
+
+}  // namespace zp

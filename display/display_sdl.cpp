@@ -1,0 +1,436 @@
+// The desktop display: an SDL2 window showing the picture at an integer scale;
+// the mouse and the first finger on a touch screen become the stylus, the
+// keys are handed on as the device's. Window management (full screen, the
+// pointer's capture) is this display's own; what the events mean is the shared
+// delivery's (events.cpp).
+#include <SDL.h>
+#ifndef _WIN32
+// (On Windows it brings the system's own window declarations, which clash with
+// the device layer's.)
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/events.h"
+#include "display/picture.h"
+#include "display/sdl.h"
+
+namespace zp {
+namespace {
+
+constexpr int W = KZ_SCREEN_W;
+constexpr int H = KZ_SCREEN_H;
+// Room kept for the window's title bar when a scale is fitted to the screen.
+constexpr int TITLE_BAR = 32;
+
+int64_t monotonic_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// SDL's video start-up may print a library's complaint (no Wayland runtime
+// directory, say) before we know there is no display at all; the program
+// says that in its own words.
+#ifdef _WIN32
+// A Windows program has no console output to spare it from.
+class QuietStderr {
+public:
+    QuietStderr() {}
+};
+#else
+class QuietStderr {
+public:
+    QuietStderr() {
+        fflush(stderr);
+        saved_ = dup(2);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+    }
+
+private:
+    int saved_ = -1;
+};
+#endif
+
+class SdlBackend : public Backend {
+public:
+    SDL_Window* window = nullptr;
+    // The picture goes straight into the window's surface, scaled and
+    // converted through a table: no renderer, so nothing costs more than the
+    // copy itself, with or without a graphics card.
+    std::vector<uint32_t> lut;
+    uint32_t lut_format = 0;
+    SDL_Surface* last_surface = nullptr;
+    SDL_Rect last_place{0, 0, 0, 0};
+    int scale = 1;
+    bool fullscreen = false;
+    bool mouse_down = false;
+    SDL_FingerID finger = 0;
+    bool finger_down = false;
+    std::vector<uint16_t> shown = std::vector<uint16_t>(W * H, 0);
+    bool shown_stale = true;  // the window does not show `shown` yet
+    std::string title;
+    bool closing = false;
+    // The clock: milliseconds since the display opened. Its own, so that a
+    // wait can end on a deadline to the microsecond rather than the millisecond.
+    int64_t origin_ns = 0;
+    uint32_t last_ticks = 0;
+    // The X server's connection, waited on directly; -1 elsewhere.
+    int events_fd = -1;
+
+    ~SdlBackend() override {
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool open(const SdlOptions& options, std::string& why, std::string& note) {
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is not a touch as well
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // touches are told apart by their mouse id
+        // The window surface is filled by us; no GL renderer underneath it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Stop signals are the process entry's (catch_stop_signals), on both displays.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A game, not a video: the desktop may blank the screen while paused.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        {
+            QuietStderr quiet;
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                why = SDL_GetError();
+                return false;
+            }
+        }
+        // Without a display SDL may fall back to a driver that shows nothing.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || !strcmp(driver, "offscreen") || !strcmp(driver, "dummy") || !strcmp(driver, "evdev")) {
+            why = "no display";
+            return false;
+        }
+        origin_ns = monotonic_ns();
+        SDL_Rect usable{0, 0, 1024, 768};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1024, 768};
+        const int fits = std::max(1, std::min(usable.w / W, (usable.h - TITLE_BAR) / H));
+        scale = options.scale;
+        if (scale <= 0) {
+            scale = std::max(1, std::min(fits, int(usable.h * 0.85) / H));
+        } else if (scale > fits) {
+            note = "scale " + std::to_string(scale) + " does not fit the screen (" + std::to_string(usable.w) +
+                   " x " + std::to_string(usable.h) + " usable); using " + std::to_string(fits);
+            scale = fits;
+        }
+        window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale, H * scale,
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!window || !SDL_GetWindowSurface(window)) {
+            why = SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window, W, H);
+        int icon_size = 0;
+        if (const uint32_t* icon = window_icon(icon_size)) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(icon), icon_size, icon_size, 32,
+                                                            icon_size * 4, 0x000000ffu, 0x0000ff00u, 0x00ff0000u,
+                                                            0xff000000u);
+            if (surface) {
+                SDL_SetWindowIcon(window, surface);
+                SDL_FreeSurface(surface);
+            }
+        }
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            events_fd = ConnectionNumber(info.info.x11.display);
+#endif
+        if (options.fullscreen) toggle_fullscreen();
+        return true;
+    }
+
+    uint32_t ticks() override {
+        last_ticks = uint32_t((monotonic_ns() - origin_ns) / 1000000);
+        return last_ticks;
+    }
+
+    // The picture's place in the window: the largest integer scale that fits,
+    // centred (letterboxed in full screen).
+    SDL_Rect placement() {
+        int ww = W, wh = H;
+        if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+            ww = surface->w;
+            wh = surface->h;
+        }
+        int s = std::max(1, std::min(ww / W, wh / H));
+        return {(ww - W * s) / 2, (wh - H * s) / 2, W * s, H * s};
+    }
+
+    // Window pixels to screen pixels; outside the picture gives coordinates
+    // outside 0..239 / 0..319 (the stylus filter clamps them while held).
+    void to_screen(double wx, double wy, int& x, int& y) {
+        SDL_Rect p = placement();
+        double s = double(p.w) / W;
+        x = int(std::clamp(std::floor((wx - p.x) / s), -32768.0, 32767.0));
+        y = int(std::clamp(std::floor((wy - p.y) / s), -32768.0, 32767.0));
+    }
+
+    void toggle_fullscreen() {
+        fullscreen = !fullscreen;
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        redraw();
+    }
+
+    // The mouse as the stylus. While its button is down the mouse is
+    // captured, so the drag goes on outside the window, and the system
+    // pointer is hidden: the game's own cursor is the stylus then. Up, the
+    // pointer shows again to aim the next press.
+    void mouse(HWND target, Ev ev, double wx, double wy) {
+        int x, y;
+        to_screen(wx, wy, x, y);
+        if (ev == Ev::StylusDown) {
+            deliver(target, ticks(), ev, x, y);
+            if (!stylus_filter().held()) return;  // off the picture
+            mouse_down = true;
+            SDL_CaptureMouse(SDL_TRUE);
+            SDL_ShowCursor(SDL_DISABLE);
+        } else if (ev == Ev::StylusMove) {
+            if (mouse_down) deliver(target, ticks(), ev, x, y);
+        } else if (mouse_down) {
+            mouse_down = false;
+            deliver(target, ticks(), ev, x, y);
+            SDL_CaptureMouse(SDL_FALSE);
+            SDL_ShowCursor(SDL_ENABLE);
+        }
+    }
+
+    // The keys handed on: the device's, and the program's own.
+    static int key_of(SDL_Keycode key) {
+        switch (key) {
+        case SDLK_UP: return VK_UP;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_ESCAPE: return KEY_ESCAPE;
+        case SDLK_F9: return KEY_F9;
+        case SDLK_F12: return KEY_F12;
+        default: return 0;
+        }
+    }
+
+    void pause_for(HWND target, Ev ev) {
+        if (closing) return;
+        deliver(target, ticks(), ev);
+        // A drag cut off by a pause (a window switch) ends where it was.
+        if (pause_clock().paused() && mouse_down) {
+            int x, y;
+            SDL_GetMouseState(&x, &y);
+            mouse(target, Ev::StylusUp, x, y);
+        }
+    }
+
+    void window_event(HWND target, const SDL_WindowEvent& w) {
+        switch (w.event) {
+        case SDL_WINDOWEVENT_CLOSE: deliver(target, ticks(), Ev::Close); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redraw();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED: pause_for(target, Ev::Minimise); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: pause_for(target, Ev::Restore); break;
+        case SDL_WINDOWEVENT_HIDDEN: pause_for(target, Ev::Hidden); break;
+        case SDL_WINDOWEVENT_SHOWN: pause_for(target, Ev::Shown); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: pause_for(target, Ev::FocusLost); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: pause_for(target, Ev::FocusGained); break;
+        default: break;
+        }
+    }
+
+    void key(HWND target, const SDL_KeyboardEvent& k) {
+        SDL_Keycode key = k.keysym.sym;
+        const bool down = k.type == SDL_KEYDOWN, first = down && !k.repeat;
+        const bool alt = (k.keysym.mod & KMOD_ALT) != 0, ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
+        if (first && (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))) {
+            toggle_fullscreen();
+            return;
+        }
+        if (first && ctrl && key == SDLK_q) return deliver(target, ticks(), Ev::Close);
+        // Alt with a key is the desktop's; a release always gets through so
+        // that no key stays held.
+        if (alt && down) return;
+        if (int code = key_of(key)) deliver(target, ticks(), down ? Ev::KeyDown : Ev::KeyUp, code, down && !first);
+    }
+
+    void pump(HWND target) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: deliver(target, ticks(), Ev::Close); break;
+            case SDL_WINDOWEVENT: window_event(target, e.window); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (target && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    mouse(target, e.type == SDL_MOUSEBUTTONDOWN ? Ev::StylusDown : Ev::StylusUp, e.button.x,
+                          e.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (target && e.motion.which != SDL_TOUCH_MOUSEID) mouse(target, Ev::StylusMove, e.motion.x, e.motion.y);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Touches made up from the mouse are already counted as the mouse.
+                if (!target || e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                if (e.type == SDL_FINGERDOWN) {
+                    if (finger_down) break;  // one stylus: the first finger only
+                    finger_down = true;
+                    finger = e.tfinger.fingerId;
+                } else if (!finger_down || e.tfinger.fingerId != finger) {
+                    break;
+                }
+                int ww, wh, x, y;
+                SDL_GetWindowSize(window, &ww, &wh);
+                to_screen(e.tfinger.x * ww, e.tfinger.y * wh, x, y);
+                if (e.type == SDL_FINGERDOWN) {
+                    deliver(target, ticks(), Ev::StylusDown, x, y);
+                    finger_down = stylus_filter().held();
+                } else if (e.type == SDL_FINGERUP) {
+                    finger_down = false;
+                    deliver(target, ticks(), Ev::StylusUp, x, y);
+                } else {
+                    deliver(target, ticks(), Ev::StylusMove, x, y);
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: key(target, e.key); break;
+            default: break;
+            }
+        }
+        deliver_end(target);
+    }
+
+    void idle() override {}
+
+    // One sleep to the deadline, cut short by the display's events: on X the
+    // connection is waited on with a timeout to the microsecond, so the frame
+    // loop wakes once a frame, on time.
+    void wait(uint32_t ms) override {
+        if (ms == 0) return;
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        const int64_t deadline = origin_ns + (int64_t(last_ticks) + ms) * 1000000;
+        const int64_t left = deadline - monotonic_ns();
+        if (left <= 0) return;
+#ifndef _WIN32
+        if (events_fd >= 0) {
+            pollfd fd{events_fd, POLLIN, 0};
+            timespec timeout{time_t(left / 1000000000), long(left % 1000000000)};
+            ppoll(&fd, 1, &timeout, nullptr);
+            return;
+        }
+#endif
+        SDL_WaitEventTimeout(nullptr, int((left + 999999) / 1000000));
+    }
+
+    void wait_paused() override { SDL_WaitEvent(nullptr); }
+
+    static std::string narrow(const wchar_t* text) {
+        std::string out;
+        for (size_t i = 0; text[i] && i < 255; i++) out += text[i] < 128 ? char(text[i]) : '?';
+        return out;
+    }
+
+    void retitle() override { SDL_SetWindowTitle(window, (title + title_note()).c_str()); }
+
+    void window_created(const wchar_t* text) override {
+        title = narrow(text);
+        closing = false;
+        retitle();
+        SDL_ShowWindow(window);
+    }
+
+    void window_destroyed() override {
+        closing = true;
+        SDL_HideWindow(window);
+    }
+
+    void redraw() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return;
+        SDL_Rect place = placement();
+        const int scale = place.w / W;
+        if (surface->format->BytesPerPixel != 4 || surface->w < place.w || surface->h < place.h) {
+            // Uncommon window formats, and windows too small for the whole
+            // picture: let SDL convert, scale and cut to the window.
+            SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), W, H, 16, W * 2,
+                                                                  SDL_PIXELFORMAT_RGB565);
+            if (src) {
+                SDL_FillRect(surface, nullptr, 0);
+                SDL_BlitScaled(src, nullptr, surface, &place);
+                SDL_FreeSurface(src);
+            }
+            SDL_UpdateWindowSurface(window);
+            return;
+        }
+        if (lut_format != surface->format->format) {
+            lut.resize(65536);
+            for (uint32_t p = 0; p < 65536; p++) {
+                const Rgb888 c = rgb888(uint16_t(p));
+                lut[p] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
+            }
+            lut_format = surface->format->format;
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        if (surface != last_surface || place.x != last_place.x || place.y != last_place.y ||
+            place.w != last_place.w) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            last_surface = surface;
+            last_place = place;
+        }
+        auto* base = static_cast<uint8_t*>(surface->pixels);
+        scale_picture(shown.data(), lut.data(), base + size_t(place.y) * size_t(surface->pitch) + size_t(place.x) * 4,
+                      surface->pitch, scale);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(window);
+        shown_stale = false;
+    }
+
+    // A picture like the one shown is not sent again: an idle title screen
+    // costs the compose and nothing more.
+    void present(const uint16_t* pixels) override {
+        if (!shown_stale && !memcmp(shown.data(), pixels, size_t(W * H) * 2)) return;
+        memcpy(shown.data(), pixels, size_t(W * H) * 2);
+        redraw();
+    }
+};
+
+
+}  // namespace
+
+bool use_sdl(const SdlOptions& options, std::string& why, std::string& note) {
+    auto sdl = std::make_unique<SdlBackend>();
+    if (!sdl->open(options, why, note)) return false;
+    install_backend(std::move(sdl), false);
+    return true;
+}
+
+}  // namespace zp

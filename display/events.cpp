@@ -1,0 +1,50 @@
+// One event delivery for every display: the stylus through the shared filter,
+// Escape as a close request, a key the program's handler takes to it and the
+// other keys as the device's key messages, focus, minimising and hiding to the pause
+// clock.
+#include "display/events.h"
+
+#include "device/wince.h"
+#include "display/display.h"
+
+namespace zp {
+namespace {
+
+std::function<bool(int)> g_key_handler;
+
+}  // namespace
+
+void set_key_handler(std::function<bool(int)> handler) { g_key_handler = std::move(handler); }
+
+void deliver(HWND window, uint32_t raw_ms, Ev ev, int a, int b) {
+    if (!window) return;
+    StylusFilter& stylus = stylus_filter();
+    PauseClock& pause = pause_clock();
+    switch (ev) {
+    case Ev::StylusDown: stylus.down(a, b); break;
+    case Ev::StylusMove: stylus.move(a, b); break;
+    case Ev::StylusUp: stylus.up(a, b); break;
+    case Ev::KeyDown:
+        if (a == KEY_ESCAPE) {
+            if (!b) PostMessageW(window, WM_CLOSE, 0, 0);
+        } else if (b || !g_key_handler || !g_key_handler(a)) {
+            PostMessageW(window, WM_KEYDOWN, WPARAM(a), 1);
+        }
+        break;
+    // A release always gets through, so that no key stays held.
+    case Ev::KeyUp:
+        if (a != KEY_ESCAPE) PostMessageW(window, WM_KEYUP, WPARAM(a), LPARAM(0xC0000001u));
+        break;
+    case Ev::Close: PostMessageW(window, WM_CLOSE, 0, 0); break;
+    case Ev::FocusLost:
+    case Ev::FocusGained: pause.set(PauseClock::Unfocused, ev == Ev::FocusLost, raw_ms); break;
+    case Ev::Minimise:
+    case Ev::Restore: pause.set(PauseClock::Minimised, ev == Ev::Minimise, raw_ms); break;
+    case Ev::Hidden:
+    case Ev::Shown: pause.set(PauseClock::Hidden, ev == Ev::Hidden, raw_ms); break;
+    }
+}
+
+void deliver_end(HWND window) { stylus_filter().flush(window); }
+
+}  // namespace zp

@@ -1,0 +1,164 @@
+#include "program/best_score.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace app {
+namespace {
+
+#ifdef _WIN32
+// Windows' C library: mkdir takes no mode, fsync is _commit, and rename does
+// not replace a file that is there.
+int make_dir(const char* path) { return mkdir(path); }
+int sync_file(int fd) { return _commit(fd); }
+int replace_file(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    errno = EACCES;
+    return -1;
+}
+#else
+int make_dir(const char* path) { return mkdir(path, 0755); }
+int sync_file(int fd) { return fsync(fd); }
+int replace_file(const char* from, const char* to) { return rename(from, to); }
+#endif
+
+constexpr int64_t MAX_SCORE = 2147483647;  // the game's score is a 32-bit count
+
+// Makes every missing directory of `dir` (like mkdir -p).
+bool make_dirs(const std::string& dir) {
+    if (dir.empty()) return true;
+    struct stat st {};
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
+    return make_dir(dir.c_str()) == 0 || errno == EEXIST;
+}
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool write_all(int fd, const char* data, size_t n) {
+    while (n > 0) {
+        ssize_t k = write(fd, data, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        data += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string default_best_file() {
+    // XDG's base-directory rules say a relative path is to be ignored.
+    const char* data = getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') return std::string(data) + "/zariz/best-score";
+    const char* home = getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/zariz/best-score";
+    return "";
+}
+
+int64_t read_best_file(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    char text[32];
+    size_t n = fread(text, 1, sizeof text, f);
+    bool failed = ferror(f) != 0;
+    fclose(f);
+    if (failed || n == 0) return -1;
+    if (n == sizeof text) return -2;
+    size_t end = n;
+    if (text[end - 1] == '\n') end--;
+    if (end == 0 || end > 10) return -2;
+    int64_t value = 0;
+    for (size_t i = 0; i < end; i++) {
+        if (text[i] < '0' || text[i] > '9') return -2;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value <= MAX_SCORE ? value : -2;
+}
+
+void BestScore::load() {
+    best_ = -1;
+    dirty_ = false;
+    int64_t v = read_best_file(path_);
+    if (v == -2)
+        fprintf(stderr, "zariz: the best score in '%s' is unreadable; starting without one (the file is kept)\n",
+                path_.c_str());
+    else
+        best_ = v;
+}
+
+bool BestScore::offer(int64_t score) {
+    if (score <= best_ || score <= 0) return false;  // a round without points sets no best
+    best_ = score > MAX_SCORE ? MAX_SCORE : score;
+    dirty_ = true;
+    return true;
+}
+
+bool BestScore::save() {
+    if (!dirty_) return true;
+    auto fail = [&](const char* what, int err) {
+        fprintf(stderr, "zariz: could not keep the best score in '%s': %s: %s\n", path_.c_str(), what,
+                strerror(err));
+        return false;
+    };
+    std::string dir = directory_of(path_);
+    if (!make_dirs(dir)) return fail("cannot make its directory", errno);
+
+    int64_t there = read_best_file(path_);
+    if (there == -2) {
+        // A corrupt file is set aside rather than overwritten: nothing is lost.
+        if (rename(path_.c_str(), (path_ + ".corrupt").c_str()) != 0)
+            return fail("cannot set the old file aside", errno);
+    } else if (there > best_) {
+        best_ = there;  // another run did better meanwhile
+    }
+
+    std::string temp = path_ + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return fail("cannot create a temporary file", errno);
+#ifndef _WIN32
+    fchmod(fd, 0644);
+#endif
+    char text[32];
+    int n = snprintf(text, sizeof text, "%lld\n", static_cast<long long>(best_));
+    bool ok = write_all(fd, text, size_t(n)) && sync_file(fd) == 0;
+    int err = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && before_rename && !before_rename()) {
+        unlink(temp.c_str());
+        return false;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        return fail("cannot write", err);
+    }
+    if (replace_file(temp.c_str(), path_.c_str()) != 0) {
+        err = errno;
+        unlink(temp.c_str());
+        return fail("cannot replace it", err);
+    }
+    dirty_ = false;
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,329 @@
+// The process entry: reads the desktop options, chooses the display and runs
+// the program through WinMain. Options live in one table; a program adds its
+// own through ProgramOptions.
+#include "kz_main.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ZAriz.h"
+#include "display/browser.h"
+#include "display/display.h"
+#include "display/headless.h"
+#include "display/picture.h"
+#include "display/sdl.h"
+#include "kz_internal.h"
+#include "program/capture.h"
+#include "program/keys.h"
+#include "program/recorder.h"
+#include "program/signals.h"
+
+namespace zp {
+namespace {
+
+// What the options set.
+struct Settings {
+    SdlOptions sdl;
+    bool headless = false;
+    long long frames = 0;
+    long long seed = -1;
+    const char* screenshot = nullptr;
+    const char* record = nullptr;
+    bool no_pause = false;
+    bool hash = false;
+    bool help = false;
+    bool version = false;
+};
+Settings settings;
+
+std::vector<ProgramHooks>& program_hooks() {
+    static std::vector<ProgramHooks> hooks;
+    return hooks;
+}
+
+bool ends_with(const char* name, const char* ending) {
+    size_t n = strlen(name), k = strlen(ending);
+    return n >= k && strcasecmp(name + n - k, ending) == 0;
+}
+
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0  // Windows: a file is not handed to a child unasked
+#endif
+
+// Why a file cannot be written at `path`, or "" when it can. A file that is
+// not there yet is made and removed again: only trying tells for sure.
+std::string unwritable(const char* path) {
+    struct stat st {};
+    if (stat(path, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return strerror(EISDIR);
+        return access(path, W_OK) == 0 ? std::string() : strerror(errno);
+    }
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return strerror(errno);
+    close(fd);
+    unlink(path);
+    return std::string();
+}
+
+// The program's display: headless when asked for, else the platform's window.
+// False (with nothing opened) when no window can be had.
+bool open_display(const char* program, bool headless, const SdlOptions& options) {
+    if (headless) {
+        use_headless();
+        return true;
+    }
+#ifdef __EMSCRIPTEN__
+    (void)program;
+    (void)options;
+    return use_browser();
+#else
+    std::string why, note;
+    if (!use_sdl(options, why, note)) return false;
+    if (!note.empty()) fprintf(stderr, "%s: %s\n", program, note.c_str());
+    use_capture_keys(program);
+    return true;
+#endif
+}
+
+std::vector<Option>& program_options() {
+    static std::vector<Option> options;
+    return options;
+}
+
+std::string number(const char* text, long long low, long long high, long long& out, const char* complaint) {
+    return parse_number(text, low, high, out) ? std::string() : complaint;
+}
+
+std::vector<Option> table() {
+    Settings& s = settings;
+    std::vector<Option> options = {
+        {"--scale", "N", "window scale (integer 1..16; default: the largest that fits)",
+         [&](const char* v) {
+             long long n = 0;
+             std::string e = number(v, 1, 16, n, "--scale needs a whole number from 1 to 16");
+             s.sdl.scale = int(n);
+             return e;
+         }},
+        {"--fullscreen", nullptr, "start in desktop full screen (F11 or Alt+Return toggles)",
+         [&](const char*) {
+             s.sdl.fullscreen = true;
+             return std::string();
+         }},
+        {"--headless", nullptr, "no window; a virtual clock runs the frames as fast as possible",
+         [&](const char*) {
+             s.headless = true;
+             return std::string();
+         }},
+        {"--frames", "N", "leave cleanly after N frames",
+         [&](const char* v) { return number(v, 1, INT_MAX, s.frames, "--frames needs a whole number of at least 1"); }},
+        {"--seed", "N", "seed the random numbers with N instead of the time",
+         [&](const char* v) {
+             return number(v, 0, UINT_MAX, s.seed, "--seed needs a whole number from 0 to 4294967295");
+         }},
+        {"--screenshot", "FILE", "write the last picture to FILE (.png or .bmp) when the program ends",
+         [&](const char* v) {
+             if (!*v) return std::string("--screenshot needs a file name");
+             if (!ends_with(v, ".png") && !ends_with(v, ".bmp"))
+                 return std::string("--screenshot needs a name ending in .png or .bmp");
+             s.screenshot = v;
+             return std::string();
+         }},
+        {"--record", "FILE.gif",
+         "record the whole run as an animated GIF (exact up to 256 colours a\n"
+         "frame; more are reduced by median cut)",
+         [&](const char* v) {
+             if (!*v || !ends_with(v, ".gif")) return std::string("--record needs a name ending in .gif");
+             s.record = v;
+             return std::string();
+         }},
+        {"--no-pause", nullptr, "keep running while the window is minimised or without focus",
+         [&](const char*) {
+             s.no_pause = true;
+             return std::string();
+         }},
+        {"--hash", nullptr,
+         "at the end, print 'hash' and the 64-bit FNV-1a (16 hex digits) of the\n"
+         "last shown picture's bytes (RGB565, little-endian, row by row)",
+         [&](const char*) {
+             s.hash = true;
+             return std::string();
+         }},
+    };
+    options.insert(options.end(), program_options().begin(), program_options().end());
+    options.push_back({"--version", nullptr, "print the name and version", [&](const char*) {
+                           s.version = true;
+                           return std::string();
+                       }});
+    options.push_back({"--help", nullptr, "show this text", [&](const char*) {
+                           s.help = true;
+                           return std::string();
+                       }});
+    return options;
+}
+
+// Where the help of each option starts; a help of several lines is indented to it.
+constexpr size_t HELP_COLUMN = 21;
+
+std::string usage(const char* program, const std::vector<Option>& options) {
+    std::string text = std::string("usage: ") + program;
+    const std::string indent(text.size(), ' ');
+    size_t line_start = 0;
+    for (const Option& o : options) {
+        std::string item = std::string(" [") + o.name + (o.value ? std::string(" ") + o.value : "") + "]";
+        if (text.size() - line_start + item.size() > 80) {
+            text += "\n" + indent;
+            line_start = text.size() - indent.size();
+        }
+        text += item;
+    }
+    text += "\n";
+    for (const Option& o : options) {
+        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+        left.resize(std::max<size_t>(left.size() + 1, HELP_COLUMN), ' ');
+        text += left;
+        for (const char* c = o.help; *c; c++)
+            text += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
+        text += "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+ProgramOptions::ProgramOptions(std::initializer_list<Option> options) {
+    program_options().insert(program_options().end(), options.begin(), options.end());
+}
+
+ProgramHooks::ProgramHooks(std::function<void()> before, std::function<void()> starting, std::function<bool()> ending)
+    : before_display(std::move(before)), start(std::move(starting)), end(std::move(ending)) {
+    program_hooks().push_back(*this);
+}
+
+bool parse_number(const char* text, long long low, long long high, long long& value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = strtoll(text, &end, 10);
+    if (errno || *end || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace zp
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    const char* separators = "/\\";
+#else
+    const char* separators = "/";
+#endif
+    const char* program = "zariz";
+    if (argc > 0) {
+        program = argv[0];
+        for (const char* c = argv[0]; *c; c++)
+            if (strchr(separators, *c)) program = c + 1;
+    }
+    const std::vector<zp::Option> options = zp::table();
+    const auto fail = [&](const std::string& message) {
+        fprintf(stderr, "%s: %s\n%s", program, message.c_str(), zp::usage(program, options).c_str());
+        return 2;
+    };
+
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (!strcmp(arg, "-h")) arg = "--help";
+        const zp::Option* option = nullptr;
+        for (const zp::Option& o : options)
+            if (!strcmp(o.name, arg)) option = &o;
+        if (!option) return fail(std::string("unknown option '") + arg + "'");
+        const char* value = nullptr;
+        if (option->value) {
+            // A missing value is refused as an empty one.
+            value = i + 1 < argc ? argv[++i] : "";
+        }
+        std::string refused = option->apply(value);
+        if (!refused.empty()) return fail(refused);
+        if (zp::settings.help) {
+            fputs(zp::usage(program, options).c_str(), stdout);
+            return 0;
+        }
+        if (zp::settings.version) {
+            printf("%s %s\n", program, ZARIZ_VERSION);
+            return 0;
+        }
+    }
+
+    const zp::Settings& s = zp::settings;
+    // A headless run has no window to close: only the frame limit ends it.
+    if (s.headless && s.frames == 0) return fail("--headless needs --frames N (nothing else would end the run)");
+    // Files asked for are checked now, not after a whole run.
+    for (const char* file : {s.screenshot, s.record}) {
+        if (!file) continue;
+        std::string why = zp::unwritable(file);
+        if (!why.empty()) {
+            fprintf(stderr, "%s: cannot write '%s': %s\n", program, file, why.c_str());
+            return 2;
+        }
+    }
+    for (const zp::ProgramHooks& h : zp::program_hooks())
+        if (h.before_display) h.before_display();
+    zp::catch_stop_signals();
+    if (!zp::open_display(program, s.headless, s.sdl)) {
+        fprintf(stderr, "%s: cannot open a window (no display?); try --headless\n", program);
+        return 1;
+    }
+    if (s.frames > 0) zp::set_frame_limit(unsigned(s.frames));
+    if (s.seed >= 0) zp::set_seed(unsigned(s.seed));
+    zp::set_pause_enabled(!s.no_pause);
+    std::string error;
+    if (s.record && !zp::start_recording(s.record, error)) {
+        fprintf(stderr, "%s: cannot write '%s': %s\n", program, s.record, error.c_str());
+        zp::shutdown();
+        return 2;
+    }
+    for (const zp::ProgramHooks& h : zp::program_hooks())
+        if (h.start) h.start();
+
+    static int instance;
+    int result = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, nullptr, 0);
+
+    // The one way out, whatever ended the run: what was asked for is written.
+    if (zp::recording()) {
+        zp::RecordingSummary r = zp::recording_summary();
+        if (zp::stop_recording(error)) {
+            r = zp::recording_summary();
+            printf("%s: recorded %u frames to %s", program, r.frames, r.path.c_str());
+            if (r.quantised) printf(" (%u with more than 256 colours, reduced by median cut)", r.quantised);
+            printf("\n");
+        } else {
+            fprintf(stderr, "%s: could not write the recording '%s': %s\n", program, r.path.c_str(), error.c_str());
+            result = 1;
+        }
+    }
+    if (s.screenshot && !zp::save_picture(s.screenshot)) {
+        fprintf(stderr, "%s: could not write the picture to '%s'\n", program, s.screenshot);
+        result = 1;
+    }
+    for (const zp::ProgramHooks& h : zp::program_hooks())
+        if (h.end && !h.end()) result = 1;
+    if (s.hash) {
+        // Before the first paint the window is black.
+        static const uint16_t black[KZ_SCREEN_W * KZ_SCREEN_H] = {};
+        const uint16_t* shown = zp::last_picture();
+        printf("hash %016llx\n", static_cast<unsigned long long>(zp::picture_hash(shown ? shown : black)));
+    }
+    zp::shutdown();
+    // Stopped by a signal: say so in the exit status, as the shell does.
+    if (const int signal = zp::stop_signal()) result = 128 + signal;
+    return result;
+}

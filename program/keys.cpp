@@ -1,0 +1,51 @@
+#include "program/keys.h"
+
+#include <cstdio>
+#include <string>
+
+#include "display/events.h"
+#include "program/capture.h"
+#include "program/recorder.h"
+
+namespace zp {
+namespace {
+
+void screenshot(const char* program) {
+    std::string name = timestamped_file(program, ".png");
+    if (save_picture(name.c_str()))
+        printf("%s: picture saved to %s\n", program, name.c_str());
+    else
+        fprintf(stderr, "%s: could not write the picture to '%s'\n", program, name.c_str());
+    fflush(stdout);
+}
+
+void toggle_recording(const char* program) {
+    std::string error;
+    if (recording()) {
+        RecordingSummary r = recording_summary();
+        if (stop_recording(error))
+            printf("%s: recording saved to %s (%u frames)\n", program, r.path.c_str(), recording_summary().frames);
+        else
+            fprintf(stderr, "%s: recording to '%s' failed: %s\n", program, r.path.c_str(), error.c_str());
+    } else {
+        std::string name = timestamped_file(program, ".gif");
+        if (start_recording(name, error))
+            printf("%s: recording to %s (F9 stops)\n", program, name.c_str());
+        else
+            fprintf(stderr, "%s: cannot record to '%s': %s\n", program, name.c_str(), error.c_str());
+    }
+    fflush(stdout);
+}
+
+}  // namespace
+
+void use_capture_keys(const char* program) {
+    set_key_handler([program](int key) {
+        if (key == KEY_F12) screenshot(program);
+        else if (key == KEY_F9) toggle_recording(program);
+        else return false;
+        return true;
+    });
+}
+
+}  // namespace zp
