@@ -112,3 +112,45 @@ if(ZARIZ_TESTS)
     endforeach()
   endif()
 endif()
+
+# The floors: no include runs up or beside (scripts/check-layers.py, and its
+# own check that it finds planted faults), and an engine file that includes
+# SDL, in either spelling, does not build.
+if(ZARIZ_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME layering COMMAND Python3::Interpreter ${ZARIZ_DIR}/scripts/check-layers.py ${ZARIZ_DIR})
+  add_test(NAME layering_finds_planted_faults COMMAND Python3::Interpreter ${ZARIZ_DIR}/scripts/check-layers.py --self-test)
+  foreach(spelling SDL_h SDL2_SDL_h)
+    add_library(zariz_probe_${spelling} OBJECT EXCLUDE_FROM_ALL ${ZARIZ_DIR}/tests/layering/engine_includes_${spelling}.cpp)
+    target_include_directories(zariz_probe_${spelling} PRIVATE $<TARGET_PROPERTY:zariz_engine,INCLUDE_DIRECTORIES>)
+    add_test(NAME layering_engine_without_sdl_${spelling}
+             COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target zariz_probe_${spelling})
+    set_tests_properties(layering_engine_without_sdl_${spelling} PROPERTIES
+                         PASS_REGULAR_EXPRESSION "SDL is not for this floor" LABELS layering)
+  endforeach()
+  set_tests_properties(layering layering_finds_planted_faults PROPERTIES LABELS layering)
+endif()
+
+# A game's return is the process's exit code, headless and with a window; and a
+# game may name its own DWORD, POINT, RECT, HWND and pal beside the engine's
+# headers.
+if(ZARIZ_TESTS)
+  add_executable(own_names ${ZARIZ_DIR}/tests/consumer/own_names.cpp)
+  target_link_libraries(own_names PRIVATE zariz_main)
+  string(REPLACE ";" "|" ZARIZ_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  foreach(mode headless window)
+    set(args "--frames|50")
+    set(window 0)
+    if(mode STREQUAL headless)
+      set(args "--headless|--frames|50")
+    else()
+      set(window 1)
+    endif()
+    add_test(NAME game_return_is_exit_code_${mode}
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:own_names> -DARGS=${args} -DEXPECT=3 -DWINDOW=${window}
+                     -P ${ZARIZ_DIR}/tests/exit_code.cmake)
+    set_tests_properties(game_return_is_exit_code_${mode} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  endforeach()
+  set_tests_properties(game_return_is_exit_code_window PROPERTIES LABELS window RESOURCE_LOCK x_display)
+  set_tests_properties(game_return_is_exit_code_headless PROPERTIES LABELS unit)
+endif()

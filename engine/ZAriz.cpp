@@ -12,10 +12,10 @@ uint8_t* alphalayer = nullptr;
 uint16_t kz_transpcolor = KZ_START_TRANSPCOLOR;
 uint16_t kz_bgcolor = 0;
 KZ_Fade kz_fade;
-int16_t prio_nsprite[1024];
-int16_t prio_nextsprite[KZ_MAXSPRITES];
-int8_t prio_nbg[1024];
-int8_t prio_nextbg[16];
+int16_t kz_engine::prio_nsprite[1024];
+int16_t kz_engine::prio_nextsprite[KZ_MAXSPRITES];
+int8_t kz_engine::prio_nbg[1024];
+int8_t kz_engine::prio_nextbg[16];
 
 void KZ_SetWindowLimits(int n, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     // The table has 16 windows; a larger number wraps into it rather than past it.

@@ -10,10 +10,10 @@ int8_t kz_debug_bg = KZ_START_DEBUGBG;
 uint8_t kz_debug_color;
 uint16_t kz_debug_colors[16] = {0xFFFF, 0xF800, 0x07E0, 0x001F, 0xF81F, 0x07FF, 0xFFE0, 0xCE79, 0xA534,
                                 0,      0,      0,      0,      0,      0,      0};
-uint16_t pal[256];
+uint16_t kz_engine::pal[256];
 uint32_t kz_debugmap[4096];
 uint32_t* kz_debugtruemap;
-uint16_t debug_width, debug_height;
+uint16_t kz_engine::debug_width, kz_engine::debug_height;
 
 constexpr int kGridCells = 4096;
 constexpr uint32_t kPaletteBits = 0xFu << 27;

@@ -15,11 +15,11 @@
 #include <iterator>
 #include <memory>
 
-uint8_t GifBits;
+uint8_t kz_engine::GifBits;
 uint16_t kz_gif_pal[256];
-uint8_t LineBuf[2048];
-const int16_t InterlacedOffset[4] = {0, 4, 2, 1};
-const int16_t InterlacedJumps[4] = {8, 8, 4, 2};
+uint8_t kz_engine::LineBuf[2048];
+const int16_t kz_engine::InterlacedOffset[4] = {0, 4, 2, 1};
+const int16_t kz_engine::InterlacedJumps[4] = {8, 8, 4, 2};
 KZ_GifPlayback KZ_GifInfo = KZ_START_GIFINFO;
 KZ_Image* kz_sprite_alloc[2048];
 uint16_t kz_nsprite_alloc;
@@ -247,7 +247,7 @@ struct ImageFree {
 
 }  // namespace
 
-void CopyLine2(uint16_t* destination, const uint8_t* source, int count) {
+void kz_engine::CopyLine2(uint16_t* destination, const uint8_t* source, int count) {
     if (!destination || !source) return;
     for (int i = 0; i < count; ++i) destination[i] = kz_gif_pal[source[i]];
 }

@@ -11,6 +11,10 @@ static_assert(KZ_SCREEN_W == DEVICE_SCREEN_W && KZ_SCREEN_H == DEVICE_SCREEN_H,
 
 // ---- the engine's working tables ---------------------------------------------------
 
+// In a namespace of their own, so that a game's own globals of these names
+// (a palette called pal, say) do not meet them at link time.
+namespace kz_engine {
+
 // Compositor: the sprites and layers chained at each of the 1024 priorities.
 extern int16_t prio_nsprite[1024];
 extern int16_t prio_nextsprite[KZ_MAXSPRITES];
@@ -31,6 +35,23 @@ extern const int16_t InterlacedOffset[4];
 extern const int16_t InterlacedJumps[4];
 // Converts count palette indices to RGB565 through kz_gif_pal.
 void CopyLine2(uint16_t* destination, const uint8_t* source, int count);
+
+}  // namespace kz_engine
+using kz_engine::prio_nsprite;
+using kz_engine::prio_nextsprite;
+using kz_engine::prio_nbg;
+using kz_engine::prio_nextbg;
+using kz_engine::stylusx;
+using kz_engine::stylusy;
+using kz_engine::stylusheld;
+using kz_engine::pal;
+using kz_engine::debug_width;
+using kz_engine::debug_height;
+using kz_engine::GifBits;
+using kz_engine::LineBuf;
+using kz_engine::InterlacedOffset;
+using kz_engine::InterlacedJumps;
+using kz_engine::CopyLine2;
 
 // ---- the entry -------------------------------------------------------------------
 

@@ -20,8 +20,8 @@ HINSTANCE kz_instance = nullptr;
 HBITMAP hbitmap = nullptr;
 char* KZ_Path = nullptr;
 uint16_t kz_buffer[KZ_SCREEN_W * KZ_SCREEN_H];
-int16_t stylusx = 0, stylusy = 0;
-uint8_t stylusheld = 0;
+int16_t kz_engine::stylusx = 0, kz_engine::stylusy = 0;
+uint8_t kz_engine::stylusheld = 0;
 
 static uint8_t initialized = 0;
 static uint32_t next = 0;

@@ -43,4 +43,21 @@ for program in package/example example-pkgconfig subdirectory/example fetchconte
     -P "$root/examples/picture.cmake"
   echo "consumer ${program%/example}: the example's picture"
 done
+# The engine alone links no SDL, whichever way it was taken; a game's own DWORD,
+# POINT, RECT, HWND and pal build beside the installed headers, and its return
+# is the exit code.
+for b in package subdirectory fetchcontent; do
+  if ldd "$work/$b/headless_tool" | grep -i sdl; then
+    echo "consumer ($b): a program on ZAriz::engine alone links SDL" >&2
+    exit 1
+  fi
+  "$work/$b/headless_tool" | grep -q "^picture "
+  code=0
+  "$work/$b/own_names" --headless --frames 5 || code=$?
+  if [ "$code" != 3 ]; then
+    echo "consumer ($b): the game returned 3, the program exited $code" >&2
+    exit 1
+  fi
+done
+echo "consumer: ZAriz::engine alone links no SDL ($(ldd "$work/package/headless_tool" | wc -l) shared libraries)"
 echo "consumers: ok"
