@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the program's icon: dist/icons/zariz-<N>.png for N in 16, 32, 48, 64,
-128 and 256, dist/icons/zariz.svg, and app/icon_data.cpp (the 64-pixel icon as
+128 and 256, dist/icons/zariz.svg, and program/icon_data.cpp (the 64-pixel icon as
 RGBA for the window).
 
 The icon is the game in one glance: a dark tile, a grey square (what bursts the
@@ -155,7 +155,7 @@ if __name__ == "__main__":
         with open("dist/icons/zariz-%d.png" % n, "wb") as f:
             f.write(png(n, pixels))
         if n == WINDOW_ICON:
-            with open("app/icon_data.cpp", "w") as f:
+            with open("program/icon_data.cpp", "w") as f:
                 f.write(cpp(n, pixels))
     with open("dist/icons/zariz.svg", "w") as f:
         f.write(svg())
