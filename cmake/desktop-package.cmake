@@ -17,7 +17,34 @@ if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
                  ${CMAKE_CURRENT_BINARY_DIR}/net.zariz.zariz.metainfo.xml @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/net.zariz.zariz.metainfo.xml COMPONENT game
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  configure_file(${ZARIZ_DIR}/dist/zariz.6.in ${CMAKE_CURRENT_BINARY_DIR}/zariz.6 @ONLY)
+  # The manual page, its synopsis and options written anew from the option
+  # table. A cross build cannot run zariz_options: it takes the checked-in ones,
+  # which test_game_options keeps current.
+  if(CMAKE_CROSSCOMPILING)
+    configure_file(${ZARIZ_DIR}/dist/zariz.6.in ${CMAKE_CURRENT_BINARY_DIR}/zariz.6 @ONLY)
+  else()
+    configure_file(${ZARIZ_DIR}/dist/zariz.6.in ${CMAKE_CURRENT_BINARY_DIR}/zariz.6.configured @ONLY)
+    add_custom_command(
+      OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/zariz.6
+      COMMAND zariz_options -o ${CMAKE_CURRENT_BINARY_DIR}/zariz.6 ${CMAKE_CURRENT_BINARY_DIR}/zariz.6.configured
+      DEPENDS zariz_options ${CMAKE_CURRENT_BINARY_DIR}/zariz.6.configured
+      COMMENT "Writing the manual page's options from the option table"
+      VERBATIM)
+    # Built with the program, and for the test of the page below.
+    set(all "")
+    if(ZARIZ_GAME OR ZARIZ_TESTS)
+      set(all ALL)
+    endif()
+    add_custom_target(zariz_manual ${all} DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/zariz.6)
+  endif()
+  if(ZARIZ_TESTS)
+    find_program(ZARIZ_GROFF groff)
+    if(ZARIZ_GROFF)
+      # Any word from groff about the page fails it.
+      add_test(NAME manual_page_warnings COMMAND ${ZARIZ_GROFF} -Tutf8 -ww -z -man ${CMAKE_CURRENT_BINARY_DIR}/zariz.6)
+      set_tests_properties(manual_page_warnings PROPERTIES FAIL_REGULAR_EXPRESSION "." LABELS unit)
+    endif()
+  endif()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zariz.6 COMPONENT game DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
   set(CPACK_GENERATOR DEB)

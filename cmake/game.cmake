@@ -29,3 +29,24 @@ target_link_libraries(zariz PRIVATE zariz_main zariz_game zariz_desktop)
 if(NOT ZARIZ_GAME)
   set_target_properties(zariz PROPERTIES EXCLUDE_FROM_ALL ON)
 endif()
+
+# The options' documentation, from the option table --help shows: the manual
+# page's SYNOPSIS and OPTIONS and the README's table of options lie between
+# marker comments and are written from the program's option table
+# (tools/options_doc.h) by zariz_options: the program's own sources, the entry
+# without its main() and the game's options, with a main() of its own, so that
+# it lists exactly what the program takes. scripts/gen-options.sh rewrites the
+# checked-in copies; test_game_options fails while they differ from the table.
+add_library(zariz_options_table OBJECT EXCLUDE_FROM_ALL ${ZARIZ_DIR}/program/entry.cpp ${ZARIZ_DIR}/program/zariz.cpp
+            ${ZARIZ_DIR}/tools/options_doc.cpp)
+target_compile_definitions(zariz_options_table PRIVATE ZARIZ_NO_MAIN ZARIZ_VERSION="${PROJECT_VERSION}")
+# Without main() the entry's helpers for it go unused.
+target_compile_options(zariz_options_table PRIVATE -Wno-unused-function)
+target_include_directories(zariz_options_table PUBLIC ${ZARIZ_DIR}/tools ${ZARIZ_DIR}/program/include PRIVATE ${ZARIZ_DIR})
+# The game's objects come with zariz_game itself, linked beside this.
+target_link_libraries(zariz_options_table PUBLIC zariz_engine zariz_program ${ZARIZ_WINDOW_DISPLAY} zariz_game
+                      zariz_desktop)
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(zariz_options EXCLUDE_FROM_ALL ${ZARIZ_DIR}/tools/zariz_options.cpp)
+  target_link_libraries(zariz_options PRIVATE zariz_options_table zariz_game)
+endif()

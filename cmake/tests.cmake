@@ -98,6 +98,8 @@ if(ZARIZ_TESTS)
     add_dependencies(test_cli zariz)
   endif()
   target_link_libraries(test_text PRIVATE GIF::GIF)
+  # The README and the manual page checked against the option table.
+  target_link_libraries(test_game_options PRIVATE zariz_options_table)
   # Each example's picture after 100 headless frames equals the one its README shows.
   if(ZARIZ_EXAMPLES)
     # The script runs the program itself: through the emulator in a cross build.

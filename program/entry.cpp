@@ -1,6 +1,7 @@
 // The process entry: reads the desktop options, chooses the display and runs
-// the program through WinMain. Options live in one table; a program adds its
-// own through ProgramOptions.
+// the program through WinMain. Options live in one table, which --help, the
+// manual page and the README show; a program adds its own through
+// ProgramOptions.
 #include "kz_main.h"
 
 #include <fcntl.h>
@@ -104,7 +105,11 @@ std::string number(const char* text, long long low, long long high, long long& o
     return parse_number(text, low, high, out) ? std::string() : complaint;
 }
 
-std::vector<Option> table() {
+}  // namespace
+
+// The manual page's options and the README's are written from this table too
+// (tools/options_doc.h): an option's `manual` is its longer text there.
+std::vector<Option> option_table() {
     Settings& s = settings;
     std::vector<Option> options = {
         {"--scale", "N", "window scale (integer 1..16; default: the largest that fits)",
@@ -113,7 +118,10 @@ std::vector<Option> table() {
              std::string e = number(v, 1, 16, n, "--scale needs a whole number from 1 to 16");
              s.sdl.scale = int(n);
              return e;
-         }},
+         },
+         "window scale, a whole number from 1 to 16; by default the largest that fits about 85 % of the "
+         "display's height. A scale larger than the screen's usable area is reduced to the largest that "
+         "fits, with a line saying so"},
         {"--fullscreen", nullptr, "start in desktop full screen (F11 or Alt+Return toggles)",
          [&](const char*) {
              s.sdl.fullscreen = true;
@@ -123,13 +131,17 @@ std::vector<Option> table() {
          [&](const char*) {
              s.headless = true;
              return std::string();
-         }},
+         },
+         "no window: a virtual clock runs the frames as fast as the machine allows, each lasting its 25 "
+         "virtual milliseconds; with `--seed` a run is repeatable. Needs `--frames` (nothing else would end it)"},
         {"--frames", "N", "leave cleanly after N frames",
          [&](const char* v) { return number(v, 1, INT_MAX, s.frames, "--frames needs a whole number of at least 1"); }},
         {"--seed", "N", "seed the random numbers with N instead of the time",
          [&](const char* v) {
              return number(v, 0, UINT_MAX, s.seed, "--seed needs a whole number from 0 to 4294967295");
-         }},
+         },
+         "seed the random numbers with N (0 to 4294967295) instead of the time. The generator is the "
+         "engine's own: a seed gives the same game on every platform"},
         {"--screenshot", "FILE", "write the last picture to FILE (.png or .bmp) when the program ends",
          [&](const char* v) {
              if (!*v) return std::string("--screenshot needs a file name");
@@ -145,7 +157,12 @@ std::vector<Option> table() {
              if (!*v || !ends_with(v, ".gif")) return std::string("--record needs a name ending in .gif");
              s.record = v;
              return std::string();
-         }},
+         },
+         "record the whole run (also headless) as an animated GIF, streamed to the file. A frame of 256 "
+         "colours or fewer is recorded exactly (a colour table per frame, only the changed rectangle "
+         "written); a frame with more is reduced to 256 by giflib's median cut without dithering, and the "
+         "line at the end says how many were. Delays alternate 2 and 3 centiseconds at 40 frames a second "
+         "and add up to the run's length"},
         {"--no-pause", nullptr, "keep running while the window is minimised or without focus",
          [&](const char*) {
              s.no_pause = true;
@@ -164,12 +181,16 @@ std::vector<Option> table() {
                            s.version = true;
                            return std::string();
                        }});
-    options.push_back({"--help", nullptr, "show this text", [&](const char*) {
+    options.push_back({"--help", nullptr, "show this text",
+                       [&](const char*) {
                            s.help = true;
                            return std::string();
-                       }});
+                       },
+                       "print the usage: every option with a short note"});
     return options;
 }
+
+namespace {
 
 // Where the help of each option starts; a help of several lines is indented to it.
 constexpr size_t HELP_COLUMN = 21;
@@ -221,6 +242,9 @@ bool parse_number(const char* text, long long low, long long high, long long& va
 
 }  // namespace zp
 
+// Built with ZARIZ_NO_MAIN, for the options' documentation, the file gives
+// its option table alone.
+#ifndef ZARIZ_NO_MAIN
 int main(int argc, char** argv) {
 #ifdef _WIN32
     const char* separators = "/\\";
@@ -233,7 +257,7 @@ int main(int argc, char** argv) {
         for (const char* c = argv[0]; *c; c++)
             if (strchr(separators, *c)) program = c + 1;
     }
-    const std::vector<zp::Option> options = zp::table();
+    const std::vector<zp::Option> options = zp::option_table();
     const auto fail = [&](const std::string& message) {
         fprintf(stderr, "%s: %s\n%s", program, message.c_str(), zp::usage(program, options).c_str());
         return 2;
@@ -327,3 +351,4 @@ int main(int argc, char** argv) {
     if (const int signal = zp::stop_signal()) result = 128 + signal;
     return result;
 }
+#endif

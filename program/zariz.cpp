@@ -34,7 +34,8 @@ const zp::ProgramOptions game_options = {
      [](const char*) {
          game::demo = true;
          return std::string();
-     }},
+     },
+     "the game plays by itself (a simple pilot steers the stylus)"},
     {"--best-file", "FILE",
      "keep the best score in FILE (default: $XDG_DATA_HOME/zariz/best-score;\n"
      "headless runs keep none unless given this)",

@@ -18,6 +18,9 @@ struct Option {
     const char* help;    // for the usage; a further line after each \n
     // Takes the value (null for a flag); returns why it is refused, or "".
     std::function<std::string(const char* value)> apply;
+    // For the manual page and the README, when they say more than the usage
+    // (null: `help`); `--frames` in backquotes is something to type.
+    const char* manual = nullptr;
 };
 
 // Adds options to the entry's table; they are listed after the desktop
