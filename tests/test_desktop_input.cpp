@@ -3,12 +3,18 @@
 // leaves the engine's clock where it was.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "engine/ZAriz.h"
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/picture.h"
+#include "program/keys.h"
+#include "program/recorder.h"
 #include "support/harness.h"
 
 namespace {
@@ -102,6 +108,7 @@ struct Measured {
     uint32_t timer;
     unsigned paints;
     int16_t x, y;
+    uint32_t display_ms;  // the display's own clock, which runs on while paused
 };
 
 Measured with_pause(Ev out, Ev in, uint32_t pause_ms) {
@@ -118,7 +125,7 @@ Measured with_pause(Ev out, Ev in, uint32_t pause_ms) {
             if (f == 120) zp::headless_script(zp::headless_time() + 5, Ev::StylusDown, 33, 44);
             KZ_Refresh();
         }
-        m = {GetTickCount(), kz_FPS, KZ_Timer[3], zp::headless_paints(), Stylus.x, Stylus.y};
+        m = {GetTickCount(), kz_FPS, KZ_Timer[3], zp::headless_paints(), Stylus.x, Stylus.y, zp::headless_time()};
         return 0;
     });
     return m;
@@ -126,13 +133,15 @@ Measured with_pause(Ev out, Ev in, uint32_t pause_ms) {
 
 TEST(DesktopPause, TheEngineClockStandsWhileThePlayerIsAway) {
     Measured plain = with_pause(Ev::FocusLost, Ev::FocusGained, 0);
-    for (auto [out, in] : {std::pair{Ev::FocusLost, Ev::FocusGained}, std::pair{Ev::Minimise, Ev::Restore}}) {
+    for (auto [out, in] : {std::pair{Ev::FocusLost, Ev::FocusGained}, std::pair{Ev::Minimise, Ev::Restore},
+                           std::pair{Ev::Hidden, Ev::Shown}}) {
         Measured paused = with_pause(out, in, 10000);
         EXPECT_EQ(paused.engine_ms, plain.engine_ms);
         EXPECT_EQ(paused.fps, plain.fps);
         EXPECT_EQ(paused.timer, plain.timer);
         EXPECT_EQ(paused.paints, plain.paints);
         EXPECT_EQ(paused.x, 33);
+        EXPECT_GE(paused.display_ms - plain.display_ms, 10000u) << "the pause did happen";
     }
 }
 
@@ -172,6 +181,55 @@ TEST(DesktopPause, ClosingWhilePausedEndsTheProgram) {
     });
     EXPECT_TRUE(zp::paused());
     EXPECT_EQ(zp::headless_time(), start + 60000);
+}
+
+// The keys reach the program and the game through the one delivery every
+// display uses: F12 writes the picture, F9 starts and stops a recording, an
+// arrow key still reaches the game while the program has keys of its own,
+// and Escape closes.
+TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zariz-keys-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("XDG_PICTURES_DIR", dir.c_str(), 1);
+    int frames = 0;
+    uint8_t left_seen = 0;
+    run_game([&] {
+        zp::use_capture_keys("keys-test");
+        KZ_Init();
+        kz_showfps = 0;
+        kz_bgcolor = 0x001F;
+        KZ_Refresh();
+        const uint32_t t = zp::headless_time();
+        zp::headless_script(t + 30, Ev::KeyDown, zp::KEY_F12);
+        zp::headless_script(t + 60, Ev::KeyDown, zp::KEY_F9);
+        zp::headless_script(t + 90, Ev::KeyDown, VK_LEFT);
+        zp::headless_script(t + 200, Ev::KeyDown, zp::KEY_F9);
+        zp::headless_script(t + 300, Ev::KeyDown, zp::KEY_ESCAPE);
+        for (frames = 0; frames < 100; frames++) {
+            KZ_Refresh();
+            left_seen |= Pad.held.left;
+        }
+        return 0;
+    });
+    zp::set_key_handler(nullptr);
+    unsetenv("XDG_PICTURES_DIR");
+    EXPECT_LT(frames, 20) << "Escape closes";
+    EXPECT_TRUE(left_seen) << "a device key reaches the game";
+    EXPECT_FALSE(zp::recording());
+    std::vector<std::string> pngs, gifs;
+    for (const auto& f : fs::directory_iterator(dir)) {
+        const std::string name = f.path().filename().string();
+        EXPECT_EQ(name.rfind("keys-test-", 0), 0u) << name;
+        if (f.path().extension() == ".png") pngs.push_back(name);
+        if (f.path().extension() == ".gif") gifs.push_back(name);
+        EXPECT_GT(fs::file_size(f.path()), 100u) << name;
+    }
+    EXPECT_EQ(pngs.size(), 1u);
+    EXPECT_EQ(gifs.size(), 1u);
+    EXPECT_GE(zp::recording_summary().frames, 2u);
+    fs::remove_all(dir);
 }
 
 }  // namespace
