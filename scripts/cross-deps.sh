@@ -16,6 +16,10 @@ case $target in
 esac
 cache=${ZARIZ_CROSS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zariz-cross}
 prefix=$cache/$target
+# One build of a target's prefix at a time: a second caller waits, then finds it built.
+mkdir -p "$cache"
+exec 9>"$cache/$target.lock"
+flock 9
 # Rebuilt when this script, the compilers or their flags change.
 key=$( (cat "$0" "$root/cmake/cross-common.cmake"; grep -E 'COMPILER|FLAGS|SYSTEM' "$toolchain") | sha256sum | cut -c1-16)
 if [ -f "$prefix/.built-$key" ]; then
