@@ -49,7 +49,7 @@ void note_presented(const uint16_t* pixels);
 // ---- here (device/wince.cpp) -------------------------------------------------
 
 // A fresh simulated desktop: no program window, an empty queue.
-void platform_reset();
+void device_reset();
 // A message to the program's window, if it has one.
 void post_to_program(UINT message, WPARAM wparam, LPARAM lparam);
 // A stop asked for from outside (a signal): the next poll closes the

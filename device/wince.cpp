@@ -1,5 +1,5 @@
 // Windows, messages and painting over one display. Windows live until the
-// platform is reset, so a handle to a destroyed window stays safe to pass.
+// device is reset, so a handle to a destroyed window stays safe to pass.
 #include "device/wince.h"
 
 #include <algorithm>
@@ -93,7 +93,7 @@ int stop_signal() { return g_stop_signal; }
 
 // A fresh device: the task bar at the top, the input panel and its button at
 // the bottom, the work area between them.
-void platform_reset() {
+void device_reset() {
     g.classes.clear();
     g.windows.clear();
     g.queue.clear();

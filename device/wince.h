@@ -3,8 +3,9 @@
 // with a non-blocking peek, painting a 16-bit bitmap, a millisecond tick, the
 // work area and the task bar / input panel windows of a simulated 240 x 320
 // device desktop, and the program's path. Behind them sits one display
-// (platform/display.h): an SDL2 window or a headless one. The types are in
-// kz_types.h; this header is for the platform, the engine's sources and tests.
+// (device/backend.h): a window, a page's canvas or a headless one. The types
+// are in wince_types.h; this header is for the engine's sources, the displays
+// and the tests, never for a game.
 #pragma once
 
 #include <cstdint>

@@ -36,7 +36,7 @@ Backend* backend() {
         // First use with no display chosen: headless, keeping what was set.
         g_backend = make_headless_backend(0);
         g_headless = true;
-        platform_reset();
+        device_reset();
     }
     return g_backend.get();
 }
@@ -51,7 +51,7 @@ void install_backend(std::unique_ptr<Backend> display, bool headless) {
     g_pause.reset();
     g_pause.enable(g_pause_enabled, 0);
     g_stylus.reset();
-    platform_reset();
+    device_reset();
 }
 
 bool headless() { return g_headless; }
