@@ -42,7 +42,7 @@ if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
     if(ZARIZ_GROFF)
       # Any word from groff about the page fails it.
       add_test(NAME manual_page_warnings COMMAND ${ZARIZ_GROFF} -Tutf8 -ww -z -man ${CMAKE_CURRENT_BINARY_DIR}/zariz.6)
-      set_tests_properties(manual_page_warnings PROPERTIES FAIL_REGULAR_EXPRESSION "." LABELS unit)
+      set_tests_properties(manual_page_warnings PROPERTIES FAIL_REGULAR_EXPRESSION "." LABELS unit TIMEOUT 60)
     endif()
   endif()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zariz.6 COMPONENT game DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -23,6 +23,14 @@ if(ZARIZ_TESTS)
     message(WARNING "GIF corpus not found at ${ZARIZ_GIF_CORPUS}: the corpus tests will be skipped "
                    "(set ZARIZ_GIF_CORPUS)")
   endif()
+  # Every test has a time limit, so that a hang fails with its name instead of
+  # holding up the run. The slowest take about 3 s, and 10 to 25 s in a
+  # sanitizer build on a busy machine; the executables with the slowest ones
+  # (many whole runs of the program, the whole GIF corpus, which grows apart
+  # from the code) get twice as long.
+  set(ZARIZ_TEST_TIMEOUT 60 CACHE STRING
+      "Seconds a test may run before it counts as hung (raise it for an emulator or a slow machine)")
+  set(ZARIZ_LONG_TESTS test_blit test_cli test_gif test_game_golden)
   # What a test needs beyond a plain run, as labels. A machine that cannot
   # offer one leaves out the tests that carry it (ctest -L / -LE select them):
   #   window         an SDL window on a display (ZARIZ_REQUIRE_DISPLAY=1: fail, not skip, without one)
@@ -78,7 +86,11 @@ if(ZARIZ_TESTS)
     if(ZARIZ_LABELS_${name})
       set(labels ${ZARIZ_LABELS_${name}})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS "${labels}" ${lock})
+    set(timeout ${ZARIZ_TEST_TIMEOUT})
+    if(name IN_LIST ZARIZ_LONG_TESTS)
+      math(EXPR timeout "2 * ${ZARIZ_TEST_TIMEOUT}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} LABELS "${labels}" ${lock})
   endforeach()
   # The tests that look into SDL or giflib themselves, or use the program's services.
   target_link_libraries(test_display PRIVATE zariz_sdl zariz_program PkgConfig::SDL2)
@@ -111,7 +123,7 @@ if(ZARIZ_TESTS)
         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:example_${name}> "-DEMULATOR=${ZARIZ_EMULATOR}"
                 -DPICTURE=${ZARIZ_DIR}/examples/pictures/${name}.png
                 -DOUT=${CMAKE_CURRENT_BINARY_DIR}/example_${name}.png -P ${ZARIZ_DIR}/examples/picture.cmake)
-      set_tests_properties(example_${name}_picture PROPERTIES LABELS golden)
+      set_tests_properties(example_${name}_picture PROPERTIES LABELS golden TIMEOUT ${ZARIZ_TEST_TIMEOUT})
     endforeach()
   endif()
 endif()
@@ -129,9 +141,9 @@ if(ZARIZ_TESTS AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME layering_engine_without_sdl_${spelling}
              COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target zariz_probe_${spelling})
     set_tests_properties(layering_engine_without_sdl_${spelling} PROPERTIES
-                         PASS_REGULAR_EXPRESSION "SDL is not for this floor" LABELS layering)
+                         PASS_REGULAR_EXPRESSION "SDL is not for this floor" LABELS layering TIMEOUT 120)
   endforeach()
-  set_tests_properties(layering layering_finds_planted_faults PROPERTIES LABELS layering)
+  set_tests_properties(layering layering_finds_planted_faults PROPERTIES LABELS layering TIMEOUT ${ZARIZ_TEST_TIMEOUT})
 endif()
 
 # A game's return is the process's exit code, headless and with a window; and a

@@ -84,6 +84,21 @@ TEST_F(BestScoreFile, KeepsTheBestAcrossRuns) {
     EXPECT_EQ(second.best(), 5000);
 }
 
+// A round without points is no best score: none is shown and no file made;
+// the first round that scores sets one.
+TEST_F(BestScoreFile, ARoundWithoutPointsSetsNoBest) {
+    app::BestScore best(file);
+    best.load();
+    EXPECT_FALSE(best.offer(0));
+    EXPECT_FALSE(best.offer(-3));
+    EXPECT_EQ(best.best(), -1);
+    ASSERT_TRUE(best.save());
+    EXPECT_EQ(app::read_best_file(file), -1) << "nothing written";
+    EXPECT_TRUE(best.offer(1));
+    ASSERT_TRUE(best.save());
+    EXPECT_EQ(get(file), "1\n");
+}
+
 TEST_F(BestScoreFile, ACorruptFileIsSetAsideNotLost) {
     put(file, "garbage\n");
     app::BestScore best(file);

@@ -854,6 +854,52 @@ TEST_F(Blit, ChangedCodesAtTheSameAddressDrawAsTheyRead) {
     KZ_InitSprites();
 }
 
+// The same between two direct draws with no frame between them: every draw
+// outside a composed frame compares the codes it reads through the index.
+TEST_F(Blit, ChangedCodesBetweenTwoDirectDrawsDrawAsTheyRead) {
+    constexpr int w = 200, h = 4, x = -100, y = 50;  // rows start 100 columns in: indexed
+    std::mt19937 rng(7);
+    for (Kind k : {K8ToScreen, K16ToScreen, K24}) {
+        SCOPED_TRACE(kKindName[k]);
+        Image im;
+        im.w = w;
+        im.h = h;
+        im.index.resize(w * h);
+        im.pixel.resize(w * h);
+        im.alpha.resize(w * h);
+        for (int i = 0; i < 256; ++i) im.palette[size_t(i)] = uint16_t(0x1000 + 37 * i);
+        Rle rle;
+        rle.codes.reserve(4096);  // every version of the codes at one address
+        rle.list.reserve(h);
+        const uint8_t* const address = rle.codes.data();
+        // Columns s to s + 29 of each row drawn, s moving back and forth.
+        for (int s : {110, 150, 60, 130}) {
+            for (int i = 0; i < w * h; ++i) {
+                const bool in = i % w >= s && i % w < s + 30;
+                im.index[size_t(i)] = in ? uint8_t(1 + i % 200) : 0;
+                im.pixel[size_t(i)] = in ? uint16_t(0x0800 + i) : 0xF81F;
+                im.alpha[size_t(i)] = in ? 32 : 0;
+            }
+            const Rle fresh =
+                k == K24 ? encode_triples(im, rng) : encode_pairs(w, h, [&](int i) { return im.alpha[size_t(i)] != 0; });
+            refill(rle.codes, fresh.codes);
+            refill(rle.list, fresh.list);
+            ASSERT_EQ(rle.codes.data(), address);
+            SetUp();
+            std::vector<uint16_t> want = screen_copy();
+            reference(want, k, im, x, y, 32, false, false, kz_window[0], {0, 0, w - 1, h - 1});
+            alphalayer = im.alpha.data();
+            if (k == K8ToScreen)
+                KZ_Copy8bitRLE(im.index.data(), im.palette.data(), rle.codes.data(), rle.list.data(), w, h, x, y, 32);
+            else if (k == K16ToScreen)
+                KZ_Copy16bitRLE(im.pixel.data(), rle.codes.data(), rle.list.data(), w, h, x, y, 32);
+            else
+                KZ_Copy24bitRLE(im.pixel.data(), rle.codes.data(), rle.list.data(), w, h, x, y, 32);
+            ASSERT_EQ(first_difference(want), "") << "columns " << s << " on";
+        }
+    }
+}
+
 // A row padded with zero counts past what a mark can address still draws from
 // far into it.
 TEST_F(Blit, RowPaddedPastItsMarksDrawsFarIn) {

@@ -1,17 +1,21 @@
 // The program as a user runs it: options refused before anything runs, one
 // line each, and the best score kept only where asked.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -37,13 +41,39 @@ protected:
     }
     void TearDown() override { (void)!system(("rm -rf '" + dir + "'").c_str()); }
 
-    // Runs the program with `args` (and `env` before it), in `dir`.
+    // Runs the program with `args` (and `env` before it), in `dir`. A run still
+    // going after kLimit is a hang: it is killed, with everything it started,
+    // and the test fails at once rather than waiting for the test's own time limit.
     Result run(const std::string& args, const std::string& env = "") {
         std::string cmd = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + dir + "/home' " + env +
                           " '" ZARIZ_PROGRAM "' " + args + " >out.txt 2>err.txt";
-        int status = system(cmd.c_str());
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0) {
+            ADD_FAILURE() << "cannot start: " << strerror(errno);
+            return {-1, "", ""};
+        }
+        setpgid(pid, pid);  // whichever of the two runs first
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(-pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "'zariz " << args << "' still running after " << kLimit.count() << " s: killed";
+                return {-1, slurp(dir + "/out.txt"), slurp(dir + "/err.txt")};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir + "/out.txt"), slurp(dir + "/err.txt")};
     }
+    // Far above the longest run here (1500 frames: 5 s in a sanitizer build
+    // on a busy machine).
+    static constexpr std::chrono::seconds kLimit{30};
     static long lines(const std::string& s) { return std::count(s.begin(), s.end(), '\n'); }
 };
 
@@ -70,6 +100,40 @@ TEST_F(Cli, BadRequestsAreRefusedBeforeTheRun) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(std::ifstream(dir + "/shot.jpg").good()) << "nothing written";
+}
+
+// Each number option takes its whole range, ends included, and nothing past
+// it nor anything but a number. Accepted values let the options go on to
+// --version, which ends the program there: the longest run is not made.
+TEST_F(Cli, NumbersAreTakenUpToTheirLimits) {
+    const struct {
+        const char* args;
+        const char* refused;  // the option refused, or none
+    } cases[] = {
+        {"--scale 1 --seed 0 --frames 1", nullptr},
+        {"--scale 16 --seed 4294967295 --frames 2147483647", nullptr},
+        {"--scale 0", "--scale"},
+        {"--scale 17", "--scale"},
+        {"--seed -1", "--seed"},
+        {"--seed 4294967296", "--seed"},
+        {"--seed ''", "--seed"},
+        {"--frames 0", "--frames"},
+        {"--frames 2147483648", "--frames"},
+        {"--frames 12x", "--frames"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(std::string(c.args) + " --version");
+        if (!c.refused) {
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(r.out, "zariz " ZARIZ_VERSION "\n");
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.code, 2);
+            EXPECT_EQ(r.err.rfind(std::string("zariz: ") + c.refused + " needs a whole number", 0), 0u) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+    }
 }
 
 TEST_F(Cli, TheScreenshotsFormatFollowsItsEndingInAnyCase) {

@@ -13,6 +13,7 @@
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/picture.h"
+#include "display/stylus.h"
 #include "program/keys.h"
 #include "program/recorder.h"
 #include "support/harness.h"
@@ -75,6 +76,34 @@ TEST(DesktopStylus, ADragOffThePictureStaysHeldAtItsEdge) {
     EXPECT_EQ(seen, want);
 }
 
+// The picture is 240 x 320: a press one pixel past any edge of it (in the
+// window's black bands) is no press, and the display neither captures nor
+// hides the pointer for it, nor for the drag that follows; its outermost
+// pixels take one.
+TEST(DesktopStylus, APressCountsOnlyOnThePicture) {
+    const struct {
+        int x, y;
+        bool on;
+    } cases[] = {
+        {-1, 100, false}, {240, 100, false}, {100, -1, false}, {100, 320, false}, {-1, -1, false},
+        {240, 320, false}, {-80, 160, false}, {0, 0, true},    {239, 319, true},  {0, 319, true},
+        {239, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "press at " << c.x << ", " << c.y);
+        zp::StylusFilter stylus;
+        stylus.down(c.x, c.y);
+        EXPECT_EQ(stylus.held(), c.on);
+        stylus.move(120, 160);
+        EXPECT_EQ(stylus.held(), c.on) << "dragged into the picture";
+        // What the frames see of it.
+        std::vector<Seen> seen = play({{down(c.x, c.y)}, {up(c.x, c.y)}});
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], (c.on ? Seen{1, 1, 0, c.x, c.y} : Seen{0, 0, 0, seen[0].x, seen[0].y}));
+        EXPECT_EQ(seen[1].released, int(c.on));
+    }
+}
+
 TEST(DesktopStylus, EveryPressAndReleaseIsSeenByAFrame) {
     struct Case {
         const char* what;
@@ -111,17 +140,25 @@ struct Measured {
     uint32_t display_ms;  // the display's own clock, which runs on while paused
 };
 
-Measured with_pause(Ev out, Ev in, uint32_t pause_ms) {
+// The player goes away (out) before frame `frame` and comes back (in) `ms` later.
+struct Away {
+    int frame;
+    Ev out, in;
+    uint32_t ms;
+};
+
+Measured with_pauses(const std::vector<Away>& pauses) {
     Measured m{};
     run_game([&] {
         KZ_Init();
         kz_showfps = 0;
         kz_timeron[3] = 1;
         for (int f = 0; f < 200; f++) {
-            if (f == 80 && pause_ms) {
-                zp::headless_script(zp::headless_time() + 7, out);
-                zp::headless_script(zp::headless_time() + 7 + pause_ms, in);
-            }
+            for (const Away& a : pauses)
+                if (f == a.frame) {
+                    zp::headless_script(zp::headless_time() + 7, a.out);
+                    zp::headless_script(zp::headless_time() + 7 + a.ms, a.in);
+                }
             if (f == 120) zp::headless_script(zp::headless_time() + 5, Ev::StylusDown, 33, 44);
             KZ_Refresh();
         }
@@ -129,6 +166,10 @@ Measured with_pause(Ev out, Ev in, uint32_t pause_ms) {
         return 0;
     });
     return m;
+}
+
+Measured with_pause(Ev out, Ev in, uint32_t pause_ms) {
+    return pause_ms ? with_pauses({{80, out, in, pause_ms}}) : with_pauses({});
 }
 
 TEST(DesktopPause, TheEngineClockStandsWhileThePlayerIsAway) {
@@ -142,6 +183,29 @@ TEST(DesktopPause, TheEngineClockStandsWhileThePlayerIsAway) {
         EXPECT_EQ(paused.paints, plain.paints);
         EXPECT_EQ(paused.x, 33);
         EXPECT_GE(paused.display_ms - plain.display_ms, 10000u) << "the pause did happen";
+    }
+}
+
+// Each pause is left out, not just the last: the time away adds up.
+TEST(DesktopPause, EveryPauseOfARunIsLeftOut) {
+    const Measured plain = with_pauses({});
+    const struct {
+        const char* what;
+        std::vector<Away> pauses;
+    } cases[] = {
+        {"a long pause, then a short one of another kind",
+         {{60, Ev::FocusLost, Ev::FocusGained, 10000}, {140, Ev::Minimise, Ev::Restore, 3000}}},
+        {"three of the same length",
+         {{40, Ev::FocusLost, Ev::FocusGained, 500}, {90, Ev::FocusLost, Ev::FocusGained, 500},
+          {160, Ev::FocusLost, Ev::FocusGained, 500}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Measured paused = with_pauses(c.pauses);
+        EXPECT_EQ(paused.engine_ms, plain.engine_ms);
+        EXPECT_EQ(paused.timer, plain.timer);
+        EXPECT_EQ(paused.fps, plain.fps);
+        EXPECT_FALSE(zp::paused());
     }
 }
 

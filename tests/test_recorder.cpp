@@ -133,6 +133,38 @@ TEST(GifRecorder, MoreThan256ColoursAreReducedClosely) {
     unlink(path.c_str());
 }
 
+// Up to 256 colours a frame is exact and not counted as reduced; one more is
+// reduced. The changed rectangle of a later frame is what is counted.
+TEST(GifRecorder, ExactUpTo256ColoursAFrame) {
+    const struct {
+        int colours;
+        bool exact;
+    } cases[] = {{255, true}, {256, true}, {257, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.colours << " colours");
+        // The first frame: c.colours colours over the whole picture (0 among
+        // them); the second repaints a band of it with other c.colours ones.
+        Picture first(W * H), second;
+        for (int i = 0; i < W * H; i++) first[size_t(i)] = uint16_t(i % c.colours * 97);
+        second = first;
+        for (int i = 0; i < W * 100; i++) second[size_t(W * 50 + i)] = uint16_t(0x8000 + i % c.colours * 13);
+        std::string path = temp_name("limit.gif");
+        zp::GifRecorder rec;
+        ASSERT_TRUE(rec.open(path));
+        ASSERT_TRUE(rec.frame(first.data(), 0));
+        ASSERT_TRUE(rec.frame(second.data(), 40));
+        ASSERT_TRUE(rec.close());
+        EXPECT_EQ(rec.frames_quantised(), c.exact ? 0u : 2u);
+        Decoded d = play(path);
+        ASSERT_EQ(d.frames.size(), 2u);
+        if (c.exact) {
+            EXPECT_EQ(d.frames[0], expected(first));
+            EXPECT_EQ(d.frames[1], expected(second));
+        }
+        unlink(path.c_str());
+    }
+}
+
 TEST(GifRecorder, AFileThatCannotBeCreatedIsSaidAtOpen) {
     zp::GifRecorder rec;
     EXPECT_FALSE(rec.open("/nonexistent-dir/x.gif"));

@@ -1,17 +1,21 @@
 // Stop signals on the real program, on both displays: the run ends as a
 // closed window ends it (the engine shuts down, the screenshot asked for is
-// written) and the exit status is 128 plus the signal's number. The desktop
-// display runs in an X server of its own (Xvfb); without one that case skips.
+// written) and the exit status is 128 plus the signal's number; a second
+// signal ends it at once. The desktop display runs in an X server of its own
+// (Xvfb); without one that case skips.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +49,28 @@ bool catches(pid_t pid, int signal) {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
     return false;
+}
+
+// Waits up to `limit` for the process to end and gives its wait status; one
+// still running then is killed, and nullopt says so.
+std::optional<int> ended_within(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return status;
+}
+
+std::string how_it_ended(int status) {
+    if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
 }
 
 // An X server for the desktop display's runs; none when Xvfb is missing.
@@ -85,9 +111,9 @@ int run_and_stop(const std::vector<std::string>& options, const std::vector<std:
     // Some frames shown, so that there is a picture to write.
     std::this_thread::sleep_for(300ms);
     kill(pid, signal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::optional<int> status = ended_within(pid, 20s);
+    EXPECT_TRUE(status) << "still running 20 s after the signal";
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 struct Case {
@@ -129,6 +155,33 @@ TEST(StopSignal, WindowedProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
             << "signal " << c.signal;
         EXPECT_TRUE(file_exists(shot)) << "signal " << c.signal;
         std::remove(shot.c_str());
+    }
+}
+
+// The first signal only asks: a program slow to end its run (here its
+// screenshot goes to a pipe that nobody reads yet) is ended at once by the
+// next one, as if it had never caught any.
+TEST(StopSignal, ASecondSignalEndsAProgramSlowToExit) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.signal);
+        const std::string pipe = testing::TempDir() + "zariz-signal-pipe-" + std::to_string(getpid()) + ".png";
+        std::remove(pipe.c_str());
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << strerror(errno);
+        const pid_t pid = spawn({ZARIZ_PROGRAM, "--headless", "--frames", "100000000", "--screenshot", pipe}, {});
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 400 && !catches(pid, c.signal); ++i) std::this_thread::sleep_for(25ms);
+        EXPECT_TRUE(catches(pid, c.signal));
+        kill(pid, c.signal);
+        // Taken (its handler goes with it), the run ends and the program waits
+        // to write its picture.
+        for (int i = 0; i < 200 && catches(pid, c.signal); ++i) std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "ended before the second signal";
+        kill(pid, c.signal);
+        const std::optional<int> status = ended_within(pid, 2s);
+        ASSERT_TRUE(status) << "still running 2 s after the second signal";
+        EXPECT_EQ(how_it_ended(*status), "ended by signal " + std::to_string(c.signal));
+        std::remove(pipe.c_str());
     }
 }
 
