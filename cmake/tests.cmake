@@ -163,8 +163,9 @@ if(ZARIZ_TESTS)
     endif()
     add_test(NAME game_return_is_exit_code_${mode}
              COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:own_names> -DARGS=${args} -DEXPECT=3 -DWINDOW=${window}
+                     "-DEMULATOR=${ZARIZ_EMULATOR}"
                      -P ${ZARIZ_DIR}/tests/exit_code.cmake)
-    set_tests_properties(game_return_is_exit_code_${mode} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+    set_tests_properties(game_return_is_exit_code_${mode} PROPERTIES SKIP_REGULAR_EXPRESSION "no display: skipped" TIMEOUT 120)
   endforeach()
   set_tests_properties(game_return_is_exit_code_window PROPERTIES LABELS window RESOURCE_LOCK x_display)
   set_tests_properties(game_return_is_exit_code_headless PROPERTIES LABELS unit)
