@@ -247,6 +247,17 @@ TEST(DesktopPause, ClosingWhilePausedEndsTheProgram) {
     EXPECT_EQ(zp::headless_time(), start + 60000);
 }
 
+void set_env(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
 // The keys reach the program and the game through the one delivery every
 // display uses: F12 writes the picture, F9 starts and stops a recording, an
 // arrow key still reaches the game while the program has keys of its own,
@@ -256,7 +267,7 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
     const fs::path dir = fs::temp_directory_path() / ("zariz-keys-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    setenv("XDG_PICTURES_DIR", dir.c_str(), 1);
+    set_env("XDG_PICTURES_DIR", dir.string().c_str());
     int frames = 0;
     uint8_t left_seen = 0;
     run_game([&] {
@@ -278,7 +289,7 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
         return 0;
     });
     zp::set_key_handler(nullptr);
-    unsetenv("XDG_PICTURES_DIR");
+    set_env("XDG_PICTURES_DIR", nullptr);
     EXPECT_LT(frames, 20) << "Escape closes";
     EXPECT_TRUE(left_seen) << "a device key reaches the game";
     EXPECT_FALSE(zp::recording());
