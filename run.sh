@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZARIZ_CMAKE_ARGS:-} >/dev/null
-cmake --build build -j2 --target zariz
+cmake --preset default ${ZARIZ_CMAKE_ARGS:-} >/dev/null
+cmake --build --preset default --target zariz
 exec ./build/zariz "$@"

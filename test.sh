@@ -9,22 +9,20 @@ target=${1:-native}
 case $target in
   native)
     ./scripts/setup.sh
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZARIZ_CMAKE_ARGS:-} >/dev/null
-    cmake --build build -j2
-    cd build
-    ctest --output-on-failure -j2
+    # The builds are named in CMakePresets.json: this one is build/.
+    cmake --preset default ${ZARIZ_CMAKE_ARGS:-} >/dev/null
+    cmake --build --preset default
+    ctest --preset default
     ;;
   arm64|windows)
     if [ "$target" = arm64 ]; then
       ./scripts/setup.sh g++-aarch64-linux-gnu qemu-user dpkg-dev
-      toolchain=cmake/toolchain-aarch64-linux-gnu.cmake
     else
-      ./scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dpkg-dev
-      toolchain=cmake/toolchain-mingw-w64-x86_64.cmake
+      ./scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb dpkg-dev
     fi
     deps=$(./scripts/cross-deps.sh "$target")
-    cmake -S . -B "build-$target" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DZARIZ_CROSS_DEPS="$deps" -DZARIZ_BENCH=OFF ${ZARIZ_CMAKE_ARGS:-} >/dev/null
+    # The presets (CMakePresets.json) name the toolchain file and build-$target.
+    cmake --preset "$target" -DZARIZ_CROSS_DEPS="$deps" ${ZARIZ_CMAKE_ARGS:-} >/dev/null
     run=()
     if [ "$target" = arm64 ]; then
       # Its SDL2 has no window system (no ARM64 X11 library to load under qemu):
@@ -33,12 +31,14 @@ case $target in
     else
       # Make wine's prefix once before the build's test discovery starts two at a time.
       WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1 || true
-      # The window tests need a display: wine's own goes to Xvfb.
-      run=(xvfb-run -a)
     fi
-    cmake --build "build-$target" -j2
-    cd "build-$target"
-    "${run[@]}" ctest --output-on-failure -j2
+    cmake --build --preset "$target"
+    if [ "$target" = windows ]; then
+      # The window tests need a display: wine's own goes to an Xvfb of its own.
+      . scripts/xvfb.sh
+      start_xvfb
+    fi
+    "${run[@]}" ctest --preset "$target"
     ;;
   *)
     echo "test.sh: unknown target '$target' (arm64 or windows, or none for this machine)" >&2

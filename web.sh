@@ -23,12 +23,11 @@ mkdir -p "$out"
 
 # ---- the page ------------------------------------------------------------------
 # giflib from Debian's source package (its version is checked by the build);
-# the tests, benchmarks and examples are the desktop build's.
+# the tests, benchmarks and examples are the desktop build's. The preset "web"
+# (CMakePresets.json) builds in $out/cmake and puts the page in $out/page.
 giflib=$(./scripts/debian-source.sh giflib "$out/giflib-source")
-emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release ${ZARIZ_CMAKE_ARGS:-} \
-  -DZARIZ_TESTS=OFF -DZARIZ_BENCH=OFF -DZARIZ_EXAMPLES=OFF -DZARIZ_PAGE_DIR="$out/page" \
-  -DZARIZ_GIFLIB_SOURCE="$giflib" | grep -E "^-- giflib"
-cmake --build "$out/cmake" -j2 --target zariz_page
+emcmake cmake --preset web ${ZARIZ_CMAKE_ARGS:-} -DZARIZ_GIFLIB_SOURCE="$giflib" | grep -E "^-- giflib"
+cmake --build --preset web
 
 if [ "$mode" = serve ]; then
   exec node web/serve.mjs "$out/page" "${ZARIZ_WEB_PORT:-0}"
@@ -37,8 +36,8 @@ fi
 # ---- the browser tests ----------------------------------------------------------
 # The desktop program gives the parity line the page must match.
 ./scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZARIZ_CMAKE_ARGS:-} >/dev/null
-cmake --build build -j2 --target zariz
+cmake --preset default ${ZARIZ_CMAKE_ARGS:-} >/dev/null
+cmake --build --preset default --target zariz
 if [ ! -d "$out/npm/node_modules/playwright-core" ]; then
   npm install --prefix "$out/npm" --no-audit --no-fund --no-package-lock --loglevel=error playwright-core@1.49
 fi

@@ -7,15 +7,15 @@
 #   scripts/windows-zip-check.sh ZIP [OUT]
 set -euo pipefail
 "$(dirname "$0")/setup.sh" wine wine64 xvfb xdotool imagemagick unzip
+. "$(dirname "$0")/xvfb.sh"
 zip=$(realpath "$1")
 out=$(realpath "${2:-$(dirname "$zip")}")
 title="Coded using ZAriz"
 work=$(mktemp -d)
-xvfb=""
 game=""
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,11 +24,7 @@ fail() { echo "windows zip: $*" >&2; exit 1; }
 (cd "$work" && unzip -q "$zip")
 [ -f "$work/zariz.exe" ] && [ -f "$work/SDL2.dll" ] && [ -f "$work/README.txt" ] || fail "zariz.exe, SDL2.dll or README.txt missing"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+start_xvfb || fail "Xvfb did not start"
 
 (cd "$work" && WINEDEBUG=-all exec wine zariz.exe --scale 2 >"$work/log" 2>&1) &
 game=$!

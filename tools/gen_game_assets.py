@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the game's four pictures, game/assets/{title,impact,carre,ball_gif}.gif.
 
-Run from the repository root:  /usr/bin/python3 tools/gen_game_assets.py
+Run from the repository root:  /usr/bin/python3 tools/gen_game_assets.py [--out DIR]
 
 Needs Debian's python3-pil (for rendering the DejaVu fonts of fonts-dejavu-core;
 their licence is in tools/LICENSE.dejavu-fonts). The build does not run this: the
@@ -12,6 +12,8 @@ font sheet), one graphics-control block of delay 0 and one non-interlaced image.
 Magenta (255, 0, 255) is the transparent colour; it sits at index 0.
 """
 from PIL import Image, ImageDraw, ImageFont
+
+from outdir import open_output, parse_args
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 MAGENTA = (255, 0, 255)
@@ -92,7 +94,7 @@ def write_gif(path, width, height, palette, indices):
         data.append(len(block))
         data += block
     data += b"\0;"
-    with open(path, "wb") as f:
+    with open_output(path, "wb") as f:
         f.write(data)
 
 
@@ -299,6 +301,7 @@ def make_title():
 
 
 if __name__ == "__main__":
+    parse_args()
     make_ball()
     make_carre()
     make_impact()

@@ -8,11 +8,13 @@ balls), a red ball flying at it and a spray of sparks. The shapes below, in a
 256 x 256 box, are the source; every size is drawn from them with 8 x 8
 samples per pixel. Needs only Python's standard library.
 
-Run from the repository root: python3 tools/gen_icon.py
+Run from the repository root: python3 tools/gen_icon.py [--out DIR]
 """
 import math
 import struct
 import zlib
+
+from outdir import open_output, parse_args
 
 SIZES = [16, 32, 48, 64, 128, 256]
 WINDOW_ICON = 64
@@ -150,12 +152,13 @@ def cpp(n, pixels):
 
 
 if __name__ == "__main__":
+    parse_args()
     for n in SIZES:
         pixels = render(n)
-        with open("dist/icons/zariz-%d.png" % n, "wb") as f:
+        with open_output("dist/icons/zariz-%d.png" % n, "wb") as f:
             f.write(png(n, pixels))
         if n == WINDOW_ICON:
-            with open("program/icon_data.cpp", "w") as f:
+            with open_output("program/icon_data.cpp") as f:
                 f.write(cpp(n, pixels))
-    with open("dist/icons/zariz.svg", "w") as f:
+    with open_output("dist/icons/zariz.svg") as f:
         f.write(svg())

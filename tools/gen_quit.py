@@ -5,8 +5,9 @@
 The shape and the colours below are the source; the pixels, the row list and
 the run-length codes are all derived from them.
 
-Run from the repository root: python3 tools/gen_quit.py
+Run from the repository root: python3 tools/gen_quit.py [--out DIR]
 """
+from outdir import open_output, parse_args
 
 # '.' transparent, 'o' rim, 'h' highlight band, 'b' body, 's' shade, 'x' the cross.
 SHAPE = [
@@ -69,6 +70,7 @@ def row_codes(row):
 
 
 def main():
+    parse_args()
     assert len(SHAPE) == H and all(len(r) == W for r in SHAPE)
     pixels = []
     for colours in COLOURS:
@@ -105,7 +107,7 @@ def main():
     out.append("    const_cast<uint16_t*>(kz_quit_Sprite), nullptr, const_cast<uint16_t*>(kz_quit_RLEList),")
     out.append("    const_cast<uint8_t*>(kz_quit_RLE), nullptr, 2, 0, 16, 64,")
     out.append("};")
-    with open("engine/data/kz_quit.cpp", "w") as f:
+    with open_output("engine/data/kz_quit.cpp") as f:
         f.write("\n".join(out) + "\n")
 
 

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "ZAriz.h"
+#include "kz_internal.h"
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/picture.h"
+#include "program/capture.h"
 
 namespace {
 
