@@ -118,6 +118,28 @@ TEST(StopSignal, HeadlessProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
     }
 }
 
+// A second, different signal during the shut-down ends the run at once, and
+// the status still names the first: SIGTERM then SIGINT is 143, not 130.
+TEST(StopSignal, TheExitStatusNamesTheFirstSignal) {
+    const struct {
+        int first, second, status;
+    } cases[] = {{SIGTERM, SIGINT, 143}, {SIGINT, SIGHUP, 130}, {SIGHUP, SIGTERM, 129}};
+    for (const auto& c : cases) {
+        const pid_t pid = spawn({ZARIZ_PROGRAM, "--demo", "--headless", "--frames", "100000000"}, {});
+        for (int i = 0; i < 400 && !catches(pid, c.second); ++i) std::this_thread::sleep_for(25ms);
+        std::this_thread::sleep_for(100ms);
+        kill(pid, c.first);
+        // Sent together, the lower-numbered one would be taken first.
+        std::this_thread::sleep_for(20ms);
+        kill(pid, c.second);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "signal " << c.first << " then " << c.second;
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status)
+            << "signal " << c.first << " then " << c.second;
+    }
+}
+
 TEST(StopSignal, WindowedProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
     XServer x;
     if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb)";
