@@ -33,7 +33,7 @@ if(ZARIZ_TESTS)
   #   golden         compares whole pictures or runs with checked-in ones
   set(ZARIZ_LABELS_test_display window)
   set(ZARIZ_LABELS_test_signals child-process posix)
-  set(ZARIZ_LABELS_test_cli child-process)
+  set(ZARIZ_LABELS_test_cli child-process posix)
   set(ZARIZ_LABELS_test_best_score posix)
   set(ZARIZ_LABELS_test_gif_alloc malloc-hook)
   set(ZARIZ_LABELS_test_gif corpus)
