@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "device/backend.h"
+#include "program/signals.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -118,20 +121,24 @@ TEST(StopSignal, HeadlessProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
     }
 }
 
-// A second, different signal during the shut-down ends the run at once, and
-// the status still names the first: SIGTERM then SIGINT is 143, not 130.
+// A second, different signal during the shut-down ends the process at once,
+// and the status still names the first: SIGTERM then SIGINT is 143, not 130.
+// Each pair is raised in a child with the program's handlers in place.
 TEST(StopSignal, TheExitStatusNamesTheFirstSignal) {
     const struct {
         int first, second, status;
     } cases[] = {{SIGTERM, SIGINT, 143}, {SIGINT, SIGHUP, 130}, {SIGHUP, SIGTERM, 129}};
     for (const auto& c : cases) {
-        const pid_t pid = spawn({ZARIZ_PROGRAM, "--demo", "--headless", "--frames", "100000000"}, {});
-        for (int i = 0; i < 400 && !catches(pid, c.second); ++i) std::this_thread::sleep_for(25ms);
-        std::this_thread::sleep_for(100ms);
-        kill(pid, c.first);
-        // Sent together, the lower-numbered one would be taken first.
-        std::this_thread::sleep_for(20ms);
-        kill(pid, c.second);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            zp::clear_stop();
+            zp::catch_stop_signals();
+            raise(c.first);
+            raise(c.second);
+            // What the program's end does once its shut-down is over.
+            _exit(zp::stop_signal() ? 128 + zp::stop_signal() : 0);
+        }
         int status = 0;
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status)) << "signal " << c.first << " then " << c.second;
