@@ -131,6 +131,27 @@ TEST_F(Cli, AFullDiskStopsTheRecordingAtOnceAndLeavesNoPartFile) {
     EXPECT_EQ(names, "err.txt\nout.txt\n");
 }
 
+// The same on a real full file system: a 64 KiB tmpfs (where the test may
+// mount one, as root).
+TEST_F(Cli, ARealFullFileSystemStopsTheRecordingAndLeavesNothing) {
+    const std::string full = dir + "/full";
+    mkdir(full.c_str(), 0755);
+    if (geteuid() != 0 || system(("mount -t tmpfs -o size=64k tmpfs '" + full + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    Result r = run("--headless --demo --seed 3 --frames 400 --record full/r.gif --hash");
+    FILE* ls = popen(("ls -A '" + full + "'").c_str(), "r");
+    std::string names;
+    for (char line[256]; fgets(line, sizeof line, ls);) names += line;
+    pclose(ls);
+    (void)!system(("umount '" + full + "'").c_str());
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("recording to 'full/r.gif' stopped: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(strerror(ENOSPC)), std::string::npos) << r.err;
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.out.rfind("hash ", 0), 0u) << "the run went on to its end";
+    EXPECT_EQ(names, "") << "nothing under the name, no temporary file";
+}
+
 // A failed write to the standard output fails the run; a reader that went
 // away ends it quietly, not by SIGPIPE.
 TEST_F(Cli, AFailedWriteToTheStandardOutputIsNotSuccess) {
