@@ -113,6 +113,8 @@ private:
 
 }  // namespace
 
+void browser_yield() { page_sleep(0); }
+
 bool use_browser() {
     install_backend(std::make_unique<BrowserBackend>(), false);
     return true;

@@ -123,6 +123,11 @@ bool flush_stdout(const char* program) {
 bool open_display(const char* program, bool headless, const SdlOptions& options) {
     if (headless) {
         use_headless();
+#ifdef __EMSCRIPTEN__
+        // In a page the run shares the browser's one thread: it gives the
+        // page its turn at least every 50 ms.
+        set_headless_yield(browser_yield, 40);
+#endif
         return true;
     }
 #ifdef __EMSCRIPTEN__

@@ -202,6 +202,31 @@ test('?headless&demo&seed=3&frames=2000&hash prints the desktop program\'s line'
   await context.close();
 });
 
+// The run gives the browser its turn every 40 ms of its work: a timer of the
+// page keeps firing through it. (Without that, 20,000 frames hold the page
+// for their whole run, seconds.) The bound leaves room for a busy machine.
+test('a long headless run in the page leaves the page its turn', async () => {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    let last = performance.now();
+    window.zgaps = [];
+    setInterval(() => {
+      const now = performance.now();
+      window.zgaps.push(now - last);
+      last = now;
+    }, 5);
+  });
+  const page = await context.newPage();
+  const done = page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 120000 });
+  await page.goto(base + '?headless&demo&seed=3&frames=20000&hash');
+  await done;
+  const gaps = await page.evaluate(() => window.zgaps);
+  assert.ok(gaps.length > 10, `the timer ran ${gaps.length} times`);
+  const longest = Math.max(...gaps.slice(1));
+  assert.ok(longest < 250, `the page waited ${longest.toFixed(0)} ms for its turn`);
+  await context.close();
+});
+
 test('a page in the background pauses the game, which then goes on as if nothing happened', async () => {
   const desktop = execFileSync(process.env.ZARIZ_DESKTOP || 'build/zariz',
     ['--headless', '--demo', '--seed', '3', '--frames', '160', '--hash'], { encoding: 'utf8' });
