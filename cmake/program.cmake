@@ -12,6 +12,7 @@ target_include_directories(zariz_winmain PRIVATE ${ZARIZ_DIR})
 add_library(zariz_program OBJECT
   ${ZARIZ_DIR}/program/capture.cpp
   ${ZARIZ_DIR}/program/keys.cpp
+  ${ZARIZ_DIR}/program/output_file.cpp
   ${ZARIZ_DIR}/program/recorder.cpp
   ${ZARIZ_DIR}/program/signals.cpp)
 target_link_libraries(zariz_program PUBLIC zariz_engine PRIVATE ${ZARIZ_GIF})

@@ -24,8 +24,9 @@ public:
     virtual void delivered() {}
     // Block until the display has something or `ms` have passed.
     virtual void wait(uint32_t ms) = 0;
-    // Paused: block until the display has something, however long it takes.
-    // A display that never pauses the clock is never asked.
+    // Paused: block until the display has something, or a stop signal came,
+    // or at most about 100 ms (the caller then looks at stop_signal() and
+    // asks again). A display that never pauses the clock is never asked.
     virtual void wait_paused() { wait(100); }
     virtual void window_created(const wchar_t* title) = 0;
     virtual void window_destroyed() = 0;
@@ -55,7 +56,9 @@ void post_to_program(UINT message, WPARAM wparam, LPARAM lparam);
 // A stop asked for from outside (a signal): the next poll closes the
 // program's window, once. Safe to call from a signal handler.
 void request_stop(int signal);
-// The signal that asked for the stop, or 0.
+// The signal that first asked for the stop, or 0.
 int stop_signal();
+// Forgets a stop asked for (a test's next run).
+void clear_stop();
 
 }  // namespace zp

@@ -88,8 +88,13 @@ volatile sig_atomic_t g_stop_signal = 0;
 
 namespace zp {
 
-void request_stop(int signal) { g_stop_signal = signal; }
+// The first signal is the one that stopped the program; a later one does not
+// take its place.
+void request_stop(int signal) {
+    if (!g_stop_signal) g_stop_signal = signal;
+}
 int stop_signal() { return g_stop_signal; }
+void clear_stop() { g_stop_signal = 0; }
 
 // A fresh device: the task bar at the top, the input panel and its button at
 // the bottom, the work area between them.
@@ -210,14 +215,20 @@ static bool message_pending() {
 // window: a paint is only seen once nothing else is waiting.
 BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT remove) {
     // A stop signal closes the program's window, once, as its user would.
-    if (zp::stop_signal() && !g.stop_posted && program_window()) {
-        g.stop_posted = true;
-        PostMessageW(program_window(), WM_CLOSE, 0, 0);
-    }
+    const auto close_on_stop = [] {
+        if (zp::stop_signal() && !g.stop_posted && program_window()) {
+            g.stop_posted = true;
+            PostMessageW(program_window(), WM_CLOSE, 0, 0);
+        }
+    };
+    close_on_stop();
     zp::backend()->pump(program_window());
-    // Paused, the program waits here: no frame runs and its clock stands.
+    // Paused, the program waits here: no frame runs and its clock stands. A
+    // display's paused wait is bounded (or cut short by the signal), so a stop
+    // that arrives meanwhile is seen here and closes the window at once.
     while (zp::paused() && program_window() && !message_pending()) {
         zp::backend()->wait_paused();
+        close_on_stop();
         zp::backend()->pump(program_window());
     }
     if (message_pending()) zp::backend()->delivered();

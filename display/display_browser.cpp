@@ -82,6 +82,7 @@ public:
         if (ms > 1) page_sleep(int(ms - 1));
     }
 
+    // The page gets no signals: nothing but input ends a pause.
     void wait_paused() override { page_sleep(-1); }
 
     void window_created(const wchar_t* title_) override {
@@ -111,6 +112,8 @@ private:
 };
 
 }  // namespace
+
+void browser_yield() { page_sleep(0); }
 
 bool use_browser() {
     install_backend(std::make_unique<BrowserBackend>(), false);

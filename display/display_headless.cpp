@@ -3,12 +3,26 @@
 // by display.cpp).
 #include "display/headless.h"
 
+#include <chrono>
 #include <map>
 
 #include "display/display.h"
 
 namespace zp {
 namespace {
+
+void (*g_yield)() = nullptr;
+uint32_t g_yield_every_ms = 0;
+std::chrono::steady_clock::time_point g_yielded;
+
+// Gives the host its turn when it asked for one and its time has come.
+void maybe_yield() {
+    if (!g_yield) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - g_yielded < std::chrono::milliseconds(g_yield_every_ms)) return;
+    g_yield();
+    g_yielded = std::chrono::steady_clock::now();
+}
 
 struct Scripted {
     Ev ev;
@@ -23,6 +37,7 @@ public:
     uint32_t ticks() override { return now; }
 
     void pump(HWND window) override {
+        maybe_yield();
         while (!script.empty() && script.begin()->first <= now) {
             Scripted s = script.begin()->second;
             script.erase(script.begin());
@@ -94,6 +109,12 @@ uint32_t headless_time() {
 
 void headless_advance(uint32_t ms) {
     if (HeadlessBackend* h = the_headless()) h->now += ms;
+}
+
+void set_headless_yield(void (*yield)(), uint32_t every_ms) {
+    g_yield = yield;
+    g_yield_every_ms = every_ms;
+    g_yielded = std::chrono::steady_clock::now();
 }
 
 void headless_script(uint32_t at_ms, Ev ev, int a, int b) {

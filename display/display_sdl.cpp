@@ -351,7 +351,9 @@ public:
         SDL_WaitEventTimeout(nullptr, int((left + 999999) / 1000000));
     }
 
-    void wait_paused() override { SDL_WaitEvent(nullptr); }
+    // A signal handler may not touch SDL's queue, so the paused wait is a
+    // bounded one: the frame loop looks at the stop flag every 50 ms.
+    void wait_paused() override { SDL_WaitEventTimeout(nullptr, 50); }
 
     static std::string narrow(const wchar_t* text) {
         std::string out;

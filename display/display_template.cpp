@@ -37,7 +37,8 @@ public:
     void wait(uint32_t ms) override { (void)ms; }
 
     // Paused (minimised, hidden, without focus): sleep until the system has
-    // an event, however long that takes.
+    // an event or about 100 ms have passed (a stop signal is looked for in
+    // between), whichever comes first.
     void wait_paused() override {}
 
     // The program's window appeared with this title (title_note() goes after

@@ -26,5 +26,10 @@ void headless_advance(uint32_t ms);
 void headless_script(uint32_t at_ms, Ev ev, int a = 0, int b = 0);
 // Number of paints that reached the window so far.
 unsigned headless_paints();
+// Called by the headless display once at least `every_ms` of real time have
+// passed since it last was (null: never): a page gives the browser its turn
+// there, so that a long headless run does not hold the tab. The virtual clock
+// does not see it.
+void set_headless_yield(void (*yield)(), uint32_t every_ms);
 
 }  // namespace zp

@@ -456,6 +456,15 @@ constexpr int KZ_GIF_MAXSIDE = 4096;
 // to a few hundred. The bound keeps the work of any one decode in proportion,
 // so that a small file of many tiny images cannot hold the program.
 constexpr int KZ_GIF_MAXIMAGES = 4096;
+// Longest one decode's delays play, in hundredths of a second: 10 minutes
+// (24,000 frames at the player's 40 a second, whatever its speed). The longest
+// real animation we know of plays 100 seconds; a small file of delay-only
+// extensions could otherwise hold the game for days. Past it the decode goes
+// on without waiting and sets kz_gif_delaycut; the pictures are the same.
+constexpr int32_t KZ_GIF_MAXDELAY = 60000;
+// 1 when the last decode's delays reached KZ_GIF_MAXDELAY and the rest were
+// not waited, else 0 (set by DecodeGif and every loader that calls it).
+extern uint8_t kz_gif_delaycut;
 
 // Results of DecodeGif.
 constexpr int32_t KZ_GIF_OK = 0;        // decoded to the trailer, or stopped by the player

@@ -21,6 +21,7 @@ uint8_t kz_engine::LineBuf[2048];
 const int16_t kz_engine::InterlacedOffset[4] = {0, 4, 2, 1};
 const int16_t kz_engine::InterlacedJumps[4] = {8, 8, 4, 2};
 KZ_GifPlayback KZ_GifInfo = KZ_START_GIFINFO;
+uint8_t kz_gif_delaycut = 0;
 KZ_Image* kz_sprite_alloc[2048];
 uint16_t kz_nsprite_alloc;
 
@@ -137,10 +138,20 @@ bool kz_gifimage(GifFileType* handle, void* pixels, uint16_t* palette, int strid
     return true;
 }
 
+// Frames the delays of the decode in progress have run, against the bound.
+constexpr int64_t kGifMaxDelayFrames = int64_t(KZ_GIF_MAXDELAY) * 40 / 100;
+int64_t kz_gifwaited = 0;
+
 // Runs frames for a delay of d frames. True when the player was stopped.
+// Once the decode's delays have run KZ_GIF_MAXDELAY, no more frames run.
 bool kz_gifwait(double d) {
     int64_t k = 0;
     do {
+        if (kz_gifwaited >= kGifMaxDelayFrames) {
+            kz_gif_delaycut = 1;
+            return false;
+        }
+        ++kz_gifwaited;
         KZ_Refresh();
         while (KZ_GifInfo.state == 2) KZ_Refresh();  // a paused wait counts nothing
         if (KZ_GifInfo.state == 0) return true;
@@ -258,6 +269,8 @@ int32_t DecodeGif(const uint8_t* gif, size_t size, void* pixels, uint16_t* palet
     KZ_GifInfo.speed = 1.0f;
     KZ_GifInfo.frame = 0;
     KZ_GifInfo.state = 1;
+    kz_gif_delaycut = 0;
+    kz_gifwaited = 0;
     GifBits = depth;
     if ((!gif && size) || !pixels || stride < 1) return KZ_GIF_EARGS;
     // Indices beyond the colour map then give black, not what an earlier picture left.

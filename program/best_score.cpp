@@ -1,5 +1,6 @@
 #include "program/best_score.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
+#else
+#include <sys/file.h>
 #endif
 
 #include <cerrno>
@@ -27,10 +30,26 @@ int replace_file(const char* from, const char* to) {
     errno = EACCES;
     return -1;
 }
+// The whole lock file, exclusively, until it is closed.
+bool lock_file(int fd) {
+    OVERLAPPED at{};
+    if (LockFileEx(HANDLE(_get_osfhandle(fd)), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &at)) return true;
+    errno = EACCES;
+    return false;
+}
 #else
 int make_dir(const char* path) { return mkdir(path, 0755); }
 int sync_file(int fd) { return fsync(fd); }
 int replace_file(const char* from, const char* to) { return rename(from, to); }
+bool lock_file(int fd) {
+    while (flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+#endif
+
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
 #endif
 
 constexpr int64_t MAX_SCORE = 2147483647;  // the game's score is a 32-bit count
@@ -60,6 +79,59 @@ bool write_all(int fd, const char* data, size_t n) {
         n -= size_t(k);
     }
     return true;
+}
+
+// The path as a one-line message shows it: control characters escaped.
+std::string shown(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", u);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// A temporary file of a save that never finished: the file's name, a dot
+// and the six letters or digits mkstemp put there.
+bool is_stale_temporary(const std::string& name, const std::string& base) {
+    if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
+        return false;
+    for (size_t i = base.size() + 1; i < name.size(); i++) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    }
+    return true;
+}
+
+// Removes what crashed saves left in `dir`. Only called under the lock: no
+// save is writing one of these at that moment.
+void remove_stale_temporaries(const std::string& dir, const std::string& base) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d))
+        if (is_stale_temporary(e->d_name, base)) unlink((dir + "/" + e->d_name).c_str());
+    closedir(d);
+}
+
+// Where a corrupt file goes: the first of NAME.corrupt, NAME.corrupt.2, ...
+// that is free, so that one set aside earlier is never replaced.
+std::string corrupt_name(const std::string& path) {
+    std::string name = path + ".corrupt";
+    for (int n = 2; exists(name); n++) name = path + ".corrupt." + std::to_string(n);
+    return name;
 }
 
 }  // namespace
@@ -99,7 +171,7 @@ void BestScore::load() {
     int64_t v = read_best_file(path_);
     if (v == -2)
         fprintf(stderr, "zariz: the best score in '%s' is unreadable; starting without one (the file is kept)\n",
-                path_.c_str());
+                shown(path_).c_str());
     else
         best_ = v;
 }
@@ -111,20 +183,49 @@ bool BestScore::offer(int64_t score) {
     return true;
 }
 
+// Two runs may end together. The file must then hold the larger of the two
+// scores whatever the order, so a save is one step under an exclusive
+// advisory lock: read what is there, keep the larger, write a temporary file,
+// sync it and rename it over the old one. The file itself is replaced by the
+// rename, so it cannot carry the lock. On POSIX the lock is flock on the
+// folder that holds it (no file of its own to leave behind); on Windows,
+// where a folder cannot be locked so, LockFileEx on NAME.lock beside it. The
+// lock goes with the descriptor, also when the process dies. A run that
+// takes no lock (an older one) can still race; nothing else can.
 bool BestScore::save() {
     if (!dirty_) return true;
     auto fail = [&](const char* what, int err) {
-        fprintf(stderr, "zariz: could not keep the best score in '%s': %s: %s\n", path_.c_str(), what,
+        fprintf(stderr, "zariz: could not keep the best score in '%s': %s: %s\n", shown(path_).c_str(), what,
                 strerror(err));
         return false;
     };
     std::string dir = directory_of(path_);
     if (!make_dirs(dir)) return fail("cannot make its directory", errno);
 
+#ifdef _WIN32
+    const int lock = open((path_ + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+#else
+    const int lock = open(dir.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+    if (lock < 0) return fail("cannot open its folder to lock it", errno);
+    if (!lock_file(lock)) {
+        const int err = errno;
+        close(lock);
+        return fail("cannot lock it", err);
+    }
+    const bool saved = save_locked(dir, fail);
+    close(lock);  // and with it the lock
+    return saved;
+}
+
+bool BestScore::save_locked(const std::string& dir, const std::function<bool(const char*, int)>& fail) {
+    const size_t slash = path_.find_last_of('/');
+    remove_stale_temporaries(dir, slash == std::string::npos ? path_ : path_.substr(slash + 1));
+
     int64_t there = read_best_file(path_);
     if (there == -2) {
         // A corrupt file is set aside rather than overwritten: nothing is lost.
-        if (rename(path_.c_str(), (path_ + ".corrupt").c_str()) != 0)
+        if (rename(path_.c_str(), corrupt_name(path_).c_str()) != 0)
             return fail("cannot set the old file aside", errno);
     } else if (there > best_) {
         best_ = there;  // another run did better meanwhile

@@ -29,7 +29,10 @@ public:
     bool offer(int64_t score);
 
     // Writes the best score if it changed since the last write. The file
-    // ends up holding the larger of it and what another run wrote meanwhile.
+    // ends up holding the larger of it and what another run wrote meanwhile,
+    // however their saves interleave (they take turns under a lock). Stale
+    // temporary files of a crashed save are removed; a corrupt file is set
+    // aside as NAME.corrupt (or .corrupt.2, ...: an earlier one is kept).
     // False (with one line on stderr) when the file could not be written; the
     // old one is then untouched.
     bool save();
@@ -37,11 +40,13 @@ public:
     const std::string& path() const { return path_; }
 
     // For tests: called once the new contents are safely in the temporary
-    // file, before the rename; returning false stops the write there, as a
-    // crash at that moment would.
+    // file, before the rename (under the lock); returning false stops the
+    // write there, as a crash at that moment would.
     std::function<bool()> before_rename;
 
 private:
+    bool save_locked(const std::string& dir, const std::function<bool(const char*, int)>& fail);
+
     std::string path_;
     int64_t best_ = -1;
     bool dirty_ = false;

@@ -12,6 +12,7 @@
 
 #include "display/picture.h"
 #include "program/capture.h"
+#include "program/output_file.h"
 
 namespace zp {
 namespace {
@@ -104,19 +105,20 @@ std::vector<uint8_t> bmp(const uint16_t* pixels) {
 
 }  // namespace
 
-bool save_picture(const char* path) {
+bool save_picture(const char* path, std::string* why) {
     const uint16_t* pixels = last_picture();
-    if (!pixels || !path) return false;
+    if (!pixels || !path) {
+        if (why) *why = "no picture has been shown yet";
+        return false;
+    }
     std::string name = path;
     // The option accepts the ending in any case (shot.Png): so must the choice.
     const bool is_png = name.size() >= 4 && std::equal(name.end() - 4, name.end(), ".png", [](char a, char b) {
         return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
     });
     std::vector<uint8_t> data = is_png ? png(pixels) : bmp(pixels);
-    FILE* f = fopen(path, "wb");
-    if (!f) return false;
-    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    return fclose(f) == 0 && ok;
+    std::string ignored;
+    return write_output_file(path, data.data(), data.size(), why ? *why : ignored);
 }
 
 std::string timestamped_file(const char* program, const char* extension) {

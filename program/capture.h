@@ -6,9 +6,10 @@
 
 namespace zp {
 
-// Writes the last picture as PNG (name ending in .png, in any case) or BMP.
-// False on failure, or before the first picture.
-bool save_picture(const char* path);
+// Writes the last picture as PNG (name ending in .png, in any case) or BMP,
+// under a temporary name renamed into place when whole. False on failure, or
+// before the first picture, with the reason in `why` when given.
+bool save_picture(const char* path, std::string* why = nullptr);
 
 // A new file name in the user's pictures directory ($XDG_PICTURES_DIR, else
 // the current directory) made of the program's name and the local time:

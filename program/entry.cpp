@@ -26,6 +26,7 @@
 #include "kz_internal.h"
 #include "program/capture.h"
 #include "program/keys.h"
+#include "program/output_file.h"
 #include "program/recorder.h"
 #include "program/signals.h"
 
@@ -35,6 +36,7 @@ namespace {
 // What the options set.
 struct Settings {
     SdlOptions sdl;
+    bool scale_given = false;
     bool headless = false;
     long long frames = 0;
     long long seed = -1;
@@ -62,13 +64,24 @@ bool ends_with(const char* name, const char* ending) {
 #endif
 
 // Why a file cannot be written at `path`, or "" when it can. A file that is
-// not there yet is made and removed again: only trying tells for sure.
-std::string unwritable(const char* path) {
+// not there yet is made and removed again: only trying tells for sure. What
+// is there must be a regular file (it is replaced by one, renamed over it): a
+// FIFO or a device is refused. A symbolic link is followed; one to nothing is
+// refused, as writing would replace the link rather than make what it names.
+// `try_it`: also make the file if it is not there (a program's own file may
+// be in a folder it makes itself: only what is there is checked).
+std::string unwritable(const char* path, bool try_it) {
     struct stat st {};
+#ifndef _WIN32
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && stat(path, &st) != 0)
+        return "a symbolic link to a file that does not exist";
+#endif
     if (stat(path, &st) == 0) {
         if (S_ISDIR(st.st_mode)) return strerror(EISDIR);
+        if (!S_ISREG(st.st_mode)) return "not a regular file";
         return access(path, W_OK) == 0 ? std::string() : strerror(errno);
     }
+    if (!try_it) return std::string();
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return strerror(errno);
     close(fd);
@@ -76,11 +89,45 @@ std::string unwritable(const char* path) {
     return std::string();
 }
 
+// The same file for two names? Both there and one file, or the same name once
+// the folders are resolved.
+bool same_file(const char* a, const char* b) {
+    if (!strcmp(a, b)) return true;
+    struct stat sa {}, sb {};
+    if (stat(a, &sa) == 0 && stat(b, &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#ifndef _WIN32
+    const auto resolved = [](const char* path) {
+        const char* slash = strrchr(path, '/');
+        const std::string dir = slash ? std::string(path, size_t(slash - path + (slash == path))) : ".";
+        char real[PATH_MAX];
+        if (!realpath(dir.c_str(), real)) return std::string(path);
+        return std::string(real) + "/" + (slash ? slash + 1 : path);
+    };
+    return resolved(a) == resolved(b);
+#else
+    return false;
+#endif
+}
+
+// Writes what is left in stdout's buffer. False when stdout took less than
+// all of it (a full disk, a closed pipe); the reason is then on stderr,
+// except for a reader that went away, which ends the program quietly.
+bool flush_stdout(const char* program) {
+    if (fflush(stdout) == 0 && !ferror(stdout)) return true;
+    if (errno != EPIPE) fprintf(stderr, "%s: cannot write to the standard output: %s\n", program, strerror(errno));
+    return false;
+}
+
 // The program's display: headless when asked for, else the platform's window.
 // False (with nothing opened) when no window can be had.
 bool open_display(const char* program, bool headless, const SdlOptions& options) {
     if (headless) {
         use_headless();
+#ifdef __EMSCRIPTEN__
+        // In a page the run shares the browser's one thread: it gives the
+        // page its turn at least every 50 ms.
+        set_headless_yield(browser_yield, 40);
+#endif
         return true;
     }
 #ifdef __EMSCRIPTEN__
@@ -117,6 +164,7 @@ std::vector<Option> option_table() {
              long long n = 0;
              std::string e = number(v, 1, 16, n, "--scale needs a whole number from 1 to 16");
              s.sdl.scale = int(n);
+             s.scale_given = true;
              return e;
          },
          "window scale, a whole number from 1 to 16; by default the largest that fits about 85 % of the "
@@ -149,7 +197,8 @@ std::vector<Option> option_table() {
                  return std::string("--screenshot needs a name ending in .png or .bmp");
              s.screenshot = v;
              return std::string();
-         }},
+         },
+         nullptr, true},
         {"--record", "FILE.gif",
          "record the whole run as an animated GIF (exact up to 256 colours a\n"
          "frame; more are reduced by median cut)",
@@ -162,7 +211,8 @@ std::vector<Option> option_table() {
          "colours or fewer is recorded exactly (a colour table per frame, only the changed rectangle "
          "written); a frame with more is reduced to 256 by giflib's median cut without dithering, and the "
          "line at the end says how many were. Delays alternate 2 and 3 centiseconds at 40 frames a second "
-         "and add up to the run's length"},
+         "and add up to the run's length",
+         true},
         {"--no-pause", nullptr, "keep running while the window is minimised or without focus",
          [&](const char*) {
              s.no_pause = true;
@@ -231,7 +281,13 @@ ProgramHooks::ProgramHooks(std::function<void()> before, std::function<void()> s
 }
 
 bool parse_number(const char* text, long long low, long long high, long long& value) {
-    if (!text || !*text) return false;
+    if (!text) return false;
+    // Digits only, with a '-' before them where a negative number is allowed:
+    // no spaces, no '+', nothing after.
+    const char* digits = text[0] == '-' && low < 0 ? text + 1 : text;
+    if (!*digits) return false;
+    for (const char* c = digits; *c; c++)
+        if (*c < '0' || *c > '9') return false;
     char* end = nullptr;
     errno = 0;
     long long v = strtoll(text, &end, 10);
@@ -251,6 +307,7 @@ int main(int argc, char** argv) {
 #else
     const char* separators = "/";
 #endif
+    zp::ignore_broken_pipes();
     const char* program = "zariz";
     if (argc > 0) {
         program = argv[0];
@@ -263,39 +320,59 @@ int main(int argc, char** argv) {
         return 2;
     };
 
+    const auto find = [&](const char* name) -> const zp::Option* {
+        if (!strcmp(name, "-h")) name = "--help";
+        for (const zp::Option& o : options)
+            if (!strcmp(o.name, name)) return &o;
+        return nullptr;
+    };
+    // The files the run will write, with the option that names each.
+    std::vector<std::pair<const char*, const char*>> outputs;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
-        if (!strcmp(arg, "-h")) arg = "--help";
-        const zp::Option* option = nullptr;
-        for (const zp::Option& o : options)
-            if (!strcmp(o.name, arg)) option = &o;
-        if (!option) return fail(std::string("unknown option '") + arg + "'");
+        const zp::Option* option = find(arg);
+        if (!option) return fail("unknown option '" + zp::printable(arg) + "'");
         const char* value = nullptr;
         if (option->value) {
-            // A missing value is refused as an empty one.
+            // A missing value is refused as an empty one; so is the next
+            // option's name (`--best-file --hash` makes no file "--hash").
             value = i + 1 < argc ? argv[++i] : "";
+            if (find(value))
+                return fail(std::string(option->name) + " needs a value before the next option '" + value + "'");
         }
         std::string refused = option->apply(value);
         if (!refused.empty()) return fail(refused);
+        if (option->output && value) outputs.push_back({option->name, value});
         if (zp::settings.help) {
             fputs(zp::usage(program, options).c_str(), stdout);
-            return 0;
+            return zp::flush_stdout(program) ? 0 : 1;
         }
         if (zp::settings.version) {
             printf("%s %s\n", program, ZARIZ_VERSION);
-            return 0;
+            return zp::flush_stdout(program) ? 0 : 1;
         }
     }
 
     const zp::Settings& s = zp::settings;
     // A headless run has no window to close: only the frame limit ends it.
     if (s.headless && s.frames == 0) return fail("--headless needs --frames N (nothing else would end the run)");
-    // Files asked for are checked now, not after a whole run.
-    for (const char* file : {s.screenshot, s.record}) {
-        if (!file) continue;
-        std::string why = zp::unwritable(file);
+    // Nor a window to scale or fill the screen with.
+    if (s.headless && (s.scale_given || s.sdl.fullscreen))
+        return fail(std::string(s.scale_given ? "--scale" : "--fullscreen") + " needs a window; --headless has none");
+    // Files asked for are checked now, not after a whole run: each can be
+    // written, and no two options name the same one.
+    for (size_t k = 0; k < outputs.size(); k++) {
+        const auto [name, file] = outputs[k];
+        for (size_t j = 0; j < k; j++)
+            if (zp::same_file(outputs[j].second, file)) {
+                fprintf(stderr, "%s: %s and %s name the same file '%s'\n", program, outputs[j].first, name,
+                        zp::printable(file).c_str());
+                return 2;
+            }
+        const bool entry_own = !strcmp(name, "--screenshot") || !strcmp(name, "--record");
+        std::string why = zp::unwritable(file, entry_own);
         if (!why.empty()) {
-            fprintf(stderr, "%s: cannot write '%s': %s\n", program, file, why.c_str());
+            fprintf(stderr, "%s: cannot write '%s': %s\n", program, zp::printable(file).c_str(), why.c_str());
             return 2;
         }
     }
@@ -310,8 +387,12 @@ int main(int argc, char** argv) {
     if (s.seed >= 0) zp::set_seed(unsigned(s.seed));
     zp::set_pause_enabled(!s.no_pause);
     std::string error;
-    if (s.record && !zp::start_recording(s.record, error)) {
-        fprintf(stderr, "%s: cannot write '%s': %s\n", program, s.record, error.c_str());
+    const auto recording_stopped = [program](const std::string& why) {
+        fprintf(stderr, "%s: recording to '%s' stopped: %s (the file is removed; the run goes on)\n", program,
+                zp::printable(zp::recording_summary().path).c_str(), why.c_str());
+    };
+    if (s.record && !zp::start_recording(s.record, error, recording_stopped)) {
+        fprintf(stderr, "%s: cannot write '%s': %s\n", program, zp::printable(s.record).c_str(), error.c_str());
         zp::shutdown();
         return 2;
     }
@@ -326,16 +407,20 @@ int main(int argc, char** argv) {
         zp::RecordingSummary r = zp::recording_summary();
         if (zp::stop_recording(error)) {
             r = zp::recording_summary();
-            printf("%s: recorded %u frames to %s", program, r.frames, r.path.c_str());
+            printf("%s: recorded %u frames to %s", program, r.frames, zp::printable(r.path).c_str());
             if (r.quantised) printf(" (%u with more than 256 colours, reduced by median cut)", r.quantised);
             printf("\n");
         } else {
-            fprintf(stderr, "%s: could not write the recording '%s': %s\n", program, r.path.c_str(), error.c_str());
+            fprintf(stderr, "%s: could not write the recording '%s': %s\n", program,
+                    zp::printable(r.path).c_str(), error.c_str());
             result = 1;
         }
+    } else if (!zp::recording_failed().empty()) {
+        result = 1;  // said when it stopped
     }
-    if (s.screenshot && !zp::save_picture(s.screenshot)) {
-        fprintf(stderr, "%s: could not write the picture to '%s'\n", program, s.screenshot);
+    if (s.screenshot && !zp::save_picture(s.screenshot, &error)) {
+        fprintf(stderr, "%s: could not write the picture to '%s': %s\n", program,
+                zp::printable(s.screenshot).c_str(), error.c_str());
         result = 1;
     }
     for (const zp::ProgramHooks& h : zp::program_hooks())
@@ -346,6 +431,7 @@ int main(int argc, char** argv) {
         const uint16_t* shown = zp::last_picture();
         printf("hash %016llx\n", static_cast<unsigned long long>(zp::picture_hash(shown ? shown : black)));
     }
+    if (!zp::flush_stdout(program) && result == 0) result = 1;
     zp::shutdown();
     // Stopped by a signal: say so in the exit status, as the shell does.
     if (const int signal = zp::stop_signal()) result = 128 + signal;

@@ -5,17 +5,19 @@
 
 #include "display/events.h"
 #include "program/capture.h"
+#include "program/output_file.h"
 #include "program/recorder.h"
 
 namespace zp {
 namespace {
 
 void screenshot(const char* program) {
-    std::string name = timestamped_file(program, ".png");
-    if (save_picture(name.c_str()))
-        printf("%s: picture saved to %s\n", program, name.c_str());
+    std::string name = timestamped_file(program, ".png"), why;
+    if (save_picture(name.c_str(), &why))
+        printf("%s: picture saved to %s\n", program, printable(name).c_str());
     else
-        fprintf(stderr, "%s: could not write the picture to '%s'\n", program, name.c_str());
+        fprintf(stderr, "%s: could not write the picture to '%s': %s\n", program, printable(name).c_str(),
+                why.c_str());
     fflush(stdout);
 }
 
@@ -24,15 +26,20 @@ void toggle_recording(const char* program) {
     if (recording()) {
         RecordingSummary r = recording_summary();
         if (stop_recording(error))
-            printf("%s: recording saved to %s (%u frames)\n", program, r.path.c_str(), recording_summary().frames);
+            printf("%s: recording saved to %s (%u frames)\n", program, printable(r.path).c_str(),
+                   recording_summary().frames);
         else
-            fprintf(stderr, "%s: recording to '%s' failed: %s\n", program, r.path.c_str(), error.c_str());
+            fprintf(stderr, "%s: recording to '%s' failed: %s\n", program, printable(r.path).c_str(), error.c_str());
     } else {
         std::string name = timestamped_file(program, ".gif");
-        if (start_recording(name, error))
-            printf("%s: recording to %s (F9 stops)\n", program, name.c_str());
+        const auto failed = [program, name](const std::string& why) {
+            fprintf(stderr, "%s: recording to '%s' stopped: %s (the file is removed)\n", program,
+                    printable(name).c_str(), why.c_str());
+        };
+        if (start_recording(name, error, failed))
+            printf("%s: recording to %s (F9 stops)\n", program, printable(name).c_str());
         else
-            fprintf(stderr, "%s: cannot record to '%s': %s\n", program, name.c_str(), error.c_str());
+            fprintf(stderr, "%s: cannot record to '%s': %s\n", program, printable(name).c_str(), error.c_str());
     }
     fflush(stdout);
 }

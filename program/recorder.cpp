@@ -32,6 +32,7 @@ bool GifRecorder::failed(const char* what) {
         EGifCloseFile(gif_, &err);
         gif_ = nullptr;
     }
+    file_.discard();
     return false;
 }
 
@@ -41,20 +42,20 @@ bool GifRecorder::open(const std::string& path) {
     error_.clear();
     have_pending_ = have_shown_ = false;
     written_ = quantised_ = 0;
-#ifdef _WIN32
-    // Binary, or Windows' C library would write each byte 10 as 13 10.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0644);
-#else
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-#endif
+    if (!file_.open(path, error_)) return false;
+    // giflib closes the descriptor it is given: it gets a copy, and the file
+    // keeps its own for the sync before the rename.
+    int fd = dup(file_.fd());
     if (fd < 0) {
         error_ = strerror(errno);
+        file_.discard();
         return false;
     }
     int err = 0;
     gif_ = EGifOpenFileHandle(fd, &err);
     if (!gif_) {
         ::close(fd);
+        file_.discard();
         error_ = GifErrorString(err);
         return false;
     }
@@ -208,7 +209,7 @@ bool GifRecorder::close() {
         uint32_t length = last_length_ms_ ? last_length_ms_ : 25;
         ok = write_pending(pending_ms_ + length);
     }
-    if (!gif_) return false;
+    if (!gif_) return false;  // failed() removed the file
     int err = 0;
     errno = 0;
     if (EGifCloseFile(gif_, &err) == GIF_ERROR && ok) {
@@ -216,6 +217,13 @@ bool GifRecorder::close() {
         ok = false;
     }
     gif_ = nullptr;
+    std::string why;
+    if (!ok) {
+        file_.discard();
+    } else if (!file_.commit(why)) {
+        error_ = "finishing the file: " + why;
+        ok = false;
+    }
     return ok;
 }
 
@@ -223,10 +231,12 @@ namespace {
 
 std::unique_ptr<GifRecorder> g_recorder;
 RecordingSummary g_last_recording;
+std::string g_failed;
 
 }  // namespace
 
-bool start_recording(const std::string& path, std::string& error) {
+bool start_recording(const std::string& path, std::string& error,
+                     std::function<void(const std::string& error)> failed) {
     auto rec = std::make_unique<GifRecorder>();
     if (!rec->open(path)) {
         error = rec->error();
@@ -234,13 +244,28 @@ bool start_recording(const std::string& path, std::string& error) {
     }
     std::string ignored;
     stop_recording(ignored);
+    g_failed.clear();
     g_recorder = std::move(rec);
-    set_picture_observer([](const uint16_t* pixels, uint32_t ms) { g_recorder->frame(pixels, ms); });
+    set_picture_observer([failed](const uint16_t* pixels, uint32_t ms) {
+        if (!g_recorder || g_recorder->frame(pixels, ms)) return;
+        // The file is gone already; the run goes on without a recording.
+        g_failed = g_recorder->error();
+        g_last_recording = {g_recorder->path(), g_recorder->frames_written(), g_recorder->frames_quantised()};
+        g_recorder.reset();
+        if (failed) failed(g_failed);
+    });
     return true;
 }
 
+const std::string& recording_failed() { return g_failed; }
+
 bool stop_recording(std::string& error) {
-    if (!g_recorder) return true;
+    if (!g_recorder) {
+        set_picture_observer(nullptr);
+        if (g_failed.empty()) return true;
+        error = g_failed;
+        return false;
+    }
     set_picture_observer(nullptr);
     bool ok = g_recorder->close();
     if (!ok) error = g_recorder->error();

@@ -1,6 +1,11 @@
 #include "program/signals.h"
 
 #include <csignal>
+#ifdef _WIN32
+#include <stdlib.h>
+#else
+#include <unistd.h>
+#endif
 #include <initializer_list>
 
 #include "device/backend.h"
@@ -8,7 +13,13 @@
 namespace zp {
 namespace {
 
-extern "C" void on_stop_signal(int signal) { request_stop(signal); }
+// The first signal asks for the stop and names it in the exit status; any
+// later one ends the process at once, still naming the first (_exit is safe
+// in a handler).
+extern "C" void on_stop_signal(int signal) {
+    if (const int first = stop_signal()) _exit(128 + first);
+    request_stop(signal);
+}
 
 }  // namespace
 
@@ -21,8 +32,15 @@ void catch_stop_signals() {
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;  // the next one is not caught
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+#endif
+}
+
+void ignore_broken_pipes() {
+#ifndef _WIN32
+    // A reader that went away (stdout into a closed pipe) is a failed write,
+    // seen and reported where it happens, not a death.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

@@ -43,7 +43,8 @@ const zp::ProgramOptions game_options = {
          if (!*v) return std::string("--best-file needs a file name");
          best_file = v;
          return std::string();
-     }},
+     },
+     nullptr, true},
 };
 
 const zp::ProgramHooks game_hooks = {

@@ -2,14 +2,18 @@
 // file counting as no best score without losing anything.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "program/best_score.h"
 
@@ -133,6 +137,62 @@ TEST_F(BestScoreFile, AnInterruptedWriteLeavesTheOldScore) {
     best.before_rename = nullptr;
     ASSERT_TRUE(best.save());
     EXPECT_EQ(get(file), "900\n");
+}
+
+// Runs that end together, in separate processes: each read what was there
+// before any wrote, and the higher scores reach their rename first (a pause
+// before it, longer for a lower score). Without turns the last rename, the
+// lowest score, would win.
+TEST_F(BestScoreFile, RunsEndingTogetherKeepTheHighestWhateverTheOrder) {
+    put(file, "5\n");
+    std::vector<pid_t> children;
+    for (int i = 1; i <= 6; i++) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            app::BestScore run(file);
+            run.load();
+            run.offer(100 * i);
+            run.before_rename = [i] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30 * (7 - i)));
+                return true;
+            };
+            _exit(run.save() ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(get(file), "600\n");
+    EXPECT_EQ(files_in_sub(), 1) << "no temporary file left behind";
+}
+
+TEST_F(BestScoreFile, StaleTemporariesGoAndCorruptFilesAreNeverReplaced) {
+    // What a save that crashed before its rename leaves, and names that are not that.
+    put(file + ".a1B2c3", "77\n");
+    put(file + ".Zz9Yy8", "");
+    put(file + ".corrupt", "garbage one\n");
+    put(dir + "/sub/other.a1B2c3", "mine\n");
+    put(file, "garbage two\n");
+    app::BestScore best(file);
+    best.load();
+    best.offer(30);
+    ASSERT_TRUE(best.save());
+    EXPECT_EQ(get(file), "30\n");
+    EXPECT_FALSE(std::ifstream(file + ".a1B2c3").good());
+    EXPECT_FALSE(std::ifstream(file + ".Zz9Yy8").good());
+    EXPECT_EQ(get(dir + "/sub/other.a1B2c3"), "mine\n");
+    EXPECT_EQ(get(file + ".corrupt"), "garbage one\n") << "the first one set aside stays";
+    EXPECT_EQ(get(file + ".corrupt.2"), "garbage two\n");
+    put(file, "garbage three\n");
+    best.offer(40);
+    ASSERT_TRUE(best.save());
+    EXPECT_EQ(get(file + ".corrupt.2"), "garbage two\n");
+    EXPECT_EQ(get(file + ".corrupt.3"), "garbage three\n");
+    EXPECT_EQ(files_in_sub(), 5);
 }
 
 TEST_F(BestScoreFile, AnUnwritablePlaceIsOneLineAndTheOldScoreStays) {

@@ -41,11 +41,12 @@ protected:
     }
     void TearDown() override { (void)!system(("rm -rf '" + dir + "'").c_str()); }
 
-    // Runs the program with `args` (and `env` before it), in `dir`. A run still
-    // going after kLimit is a hang: it is killed, with everything it started,
-    // and the test fails at once rather than waiting for the test's own time limit.
-    Result run(const std::string& args, const std::string& env = "") {
-        std::string cmd = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + dir + "/home' " + env +
+    // Runs the program with `args` (and `env` before it, and the shell's
+    // `prefix` before that), in `dir`. A run still going after kLimit is a
+    // hang: it is killed, with everything it started, and the test fails at
+    // once rather than waiting for the test's own time limit.
+    Result run(const std::string& args, const std::string& env = "", const std::string& prefix = "") {
+        std::string cmd = "cd '" + dir + "' && " + prefix + "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + dir + "/home' " + env +
                           " '" ZARIZ_PROGRAM "' " + args + " >out.txt 2>err.txt";
         const pid_t pid = fork();
         if (pid == 0) {
@@ -90,7 +91,30 @@ TEST_F(Cli, BadRequestsAreRefusedBeforeTheRun) {
         {"--headless --frames 5 --record run.png", "ending in .gif"},
         {"--headless --frames 5 --record nodir/run.gif", "cannot write 'nodir/run.gif'"},
         {"--headless --frames 5 --best-file", "--best-file needs a file name"},
+        // An option's value that is the next option's name makes no file of it.
+        {"--headless --frames 5 --best-file --hash", "--best-file needs a value"},
+        {"--headless --frames 5 --screenshot --record x.gif", "--screenshot needs a value"},
+        // Two outputs on one file, however it is named.
+        {"--headless --frames 5 --screenshot s.png --best-file s.png", "name the same file"},
+        {"--headless --frames 5 --record r.gif --best-file ./r.gif", "name the same file"},
+        {"--headless --frames 5 --record r.gif --best-file ../$(basename $PWD)/r.gif", "name the same file"},
+        // What is there and is no regular file, or a link to nothing.
+        {"--headless --frames 5 --best-file fifo", "cannot write 'fifo': not a regular file"},
+        {"--headless --frames 5 --screenshot null.png", "cannot write 'null.png': not a regular file"},
+        {"--headless --frames 5 --record dangling.gif", "symbolic link to a file that does not exist"},
+        // Numbers are digits, nothing else.
+        {"--headless --frames ' 5'", "--frames needs a whole number"},
+        {"--headless --frames +5", "--frames needs a whole number"},
+        {"--headless --frames '5 '", "--frames needs a whole number"},
+        {"--headless --frames 5 --seed -0", "--seed needs a whole number"},
+        {"--frames 5 --scale ' 2'", "--scale needs a whole number"},
+        // No window to scale or fill.
+        {"--headless --frames 5 --scale 2", "--scale needs a window"},
+        {"--headless --frames 5 --fullscreen", "--fullscreen needs a window"},
     };
+    mkfifo((dir + "/fifo").c_str(), 0644);
+    ASSERT_EQ(symlink("/dev/null", (dir + "/null.png").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere/run.gif", (dir + "/dangling.gif").c_str()), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         Result r = run(c.args);
@@ -100,6 +124,81 @@ TEST_F(Cli, BadRequestsAreRefusedBeforeTheRun) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(std::ifstream(dir + "/shot.jpg").good()) << "nothing written";
+    EXPECT_FALSE(std::ifstream(dir + "/--hash").good()) << "no file named after an option";
+    EXPECT_FALSE(std::ifstream(dir + "/r.gif").good());
+    EXPECT_EQ(system(("test -p '" + dir + "/fifo'").c_str()), 0) << "the FIFO is left alone";
+}
+
+// A file name with a newline in it is shown escaped: each message one line.
+TEST_F(Cli, AFileNameWithANewlineKeepsItsMessageOneLine) {
+    Result r = run("--headless --frames 5 --screenshot \"$(printf 'no\\nsuch/x.png')\"");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("'no\\nsuch/x.png'"), std::string::npos) << r.err;
+}
+
+// The files a run writes are whole or absent. The file size limit (the shell's
+// ulimit -f, with SIGXFSZ ignored so that a write fails as on a full disk)
+// lets the recording's first frames through and stops it during the run; the
+// screenshot at the end is too large for it.
+TEST_F(Cli, AFullDiskStopsTheRecordingAtOnceAndLeavesNoPartFile) {
+    Result r = run("--headless --demo --seed 3 --frames 400 --record r.gif --screenshot s.png --hash",
+                   "", "trap '' XFSZ && ulimit -f 64 && ");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("recording to 'r.gif' stopped: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(strerror(EFBIG)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not write the picture to 's.png': " + std::string(strerror(EFBIG))),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(lines(r.err), 2) << r.err;
+    EXPECT_EQ(r.out.rfind("hash ", 0), 0u) << "the run went on to its end";
+    // Nothing under either name, and no temporary file left.
+    FILE* ls = popen(("ls -A '" + dir + "'").c_str(), "r");
+    std::string names;
+    for (char line[256]; fgets(line, sizeof line, ls);) names += line;
+    pclose(ls);
+    EXPECT_EQ(names, "err.txt\nout.txt\n");
+}
+
+// The same on a real full file system: a 64 KiB tmpfs (where the test may
+// mount one, as root).
+TEST_F(Cli, ARealFullFileSystemStopsTheRecordingAndLeavesNothing) {
+    const std::string full = dir + "/full";
+    mkdir(full.c_str(), 0755);
+    if (geteuid() != 0 || system(("mount -t tmpfs -o size=64k tmpfs '" + full + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    Result r = run("--headless --demo --seed 3 --frames 400 --record full/r.gif --hash");
+    FILE* ls = popen(("ls -A '" + full + "'").c_str(), "r");
+    std::string names;
+    for (char line[256]; fgets(line, sizeof line, ls);) names += line;
+    pclose(ls);
+    (void)!system(("umount '" + full + "'").c_str());
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("recording to 'full/r.gif' stopped: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(strerror(ENOSPC)), std::string::npos) << r.err;
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.out.rfind("hash ", 0), 0u) << "the run went on to its end";
+    EXPECT_EQ(names, "") << "nothing under the name, no temporary file";
+}
+
+// A failed write to the standard output fails the run; a reader that went
+// away ends it quietly, not by SIGPIPE.
+TEST_F(Cli, AFailedWriteToTheStandardOutputIsNotSuccess) {
+    const auto status = [&](const std::string& command) {
+        const int s = system(("cd '" + dir + "' && " + command).c_str());
+        return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    };
+    for (const char* args : {"--version", "--help", "--headless --frames 3 --hash"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(status(std::string("'" ZARIZ_PROGRAM "' ") + args + " >/dev/full 2>err.txt"), 1);
+        EXPECT_EQ(lines(slurp(dir + "/err.txt")), 1) << slurp(dir + "/err.txt");
+        // The reader is gone before the first write.
+        EXPECT_EQ(status(std::string("(sleep 0.3; '" ZARIZ_PROGRAM "' ") + args +
+                         " 2>err.txt; echo $? >code.txt) | true"),
+                  0);
+        EXPECT_EQ(slurp(dir + "/code.txt"), "1\n");
+        EXPECT_EQ(slurp(dir + "/err.txt"), "");
+    }
 }
 
 // Each number option takes its whole range, ends included, and nothing past

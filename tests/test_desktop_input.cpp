@@ -5,12 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/ZAriz.h"
 #include "display/display.h"
+#include "display/events.h"
 #include "display/headless.h"
 #include "display/picture.h"
 #include "display/stylus.h"
@@ -305,6 +308,59 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
     EXPECT_EQ(gifs.size(), 1u);
     EXPECT_GE(zp::recording_summary().frames, 2u);
     fs::remove_all(dir);
+}
+
+// A display that is minimised from the second frame on and stays so: a stop
+// signal arrives during its first paused wait. It gives the restore only
+// after many paused waits, so a loop deaf to the stop still ends.
+class MinimisedDisplay : public zp::Backend {
+public:
+    uint32_t now = 0;
+    int pumps = 0, paused_waits = 0;
+    bool restored = false;
+    uint32_t ticks() override { return now; }
+    void pump(HWND window) override {
+        if (++pumps == 3) zp::deliver(window, now, Ev::Minimise);
+        if (paused_waits == 1000 && !restored) {
+            restored = true;
+            zp::deliver(window, now, Ev::Restore);
+        }
+        zp::deliver_end(window);
+    }
+    void idle() override { now++; }
+    void wait(uint32_t ms) override { now += ms; }
+    void wait_paused() override {
+        if (++paused_waits == 1) zp::request_stop(SIGTERM);
+        now += 50;
+    }
+    void window_created(const wchar_t*) override {}
+    void window_destroyed() override {}
+    void present(const uint16_t*) override {}
+};
+
+TEST(DesktopPause, AStopSignalWhilePausedEndsTheProgramAsAClose) {
+    engine_reset();
+    auto owned = std::make_unique<MinimisedDisplay>();
+    MinimisedDisplay* display = owned.get();
+    zp::install_backend(std::move(owned), false);
+    zp::clear_stop();
+    int frames = 0;
+    scripted_game_body = [&] {
+        KZ_Init();
+        for (;;) {
+            KZ_Refresh();
+            frames++;
+        }
+        return 0;
+    };
+    WinMain(test_instance(), nullptr, nullptr, 0);
+    scripted_game_body = nullptr;
+    EXPECT_EQ(zp::stop_signal(), SIGTERM);
+    EXPECT_FALSE(display->restored) << "the pause had to end before the stop was seen";
+    EXPECT_LE(display->paused_waits, 2);
+    EXPECT_TRUE(zp::paused());
+    zp::clear_stop();
+    zp::use_headless();
 }
 
 }  // namespace

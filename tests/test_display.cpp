@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -273,6 +274,41 @@ TEST(SdlDisplay, LosingTheFocusStopsTheEngineClockUntilItComesBack) {
     if (!ran) return no_display();
     EXPECT_GE(wall, std::chrono::milliseconds(1000));
     EXPECT_LT(engine_ms, 500u) << "the paused second is not the engine's";
+}
+
+// A stop signal while the window is minimised ends the run as a close does,
+// at once: the paused wait does not sleep through it. The handler only sets
+// the flag (it may not touch SDL's queue); nothing else wakes the display.
+TEST(SdlDisplay, AStopSignalWhileMinimisedEndsTheRunWithinATenthOfASecond) {
+    using clock = std::chrono::steady_clock;
+    clock::time_point stopped{}, ended{};
+    bool restored = false;
+    std::thread helper;
+    bool ran = run_on_sdl([&] {
+        KZ_Refresh();
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(the_window());
+        e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+        SDL_PushEvent(&e);
+        helper = std::thread([e, &stopped, &restored]() mutable {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stopped = clock::now();
+            zp::request_stop(SIGTERM);
+            // Deaf to the stop, the run would wait for this.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+            restored = true;
+            e.window.event = SDL_WINDOWEVENT_RESTORED;
+            SDL_PushEvent(&e);
+        });
+        for (;;) KZ_Refresh();
+    }, {1, false}, true);
+    ended = clock::now();
+    if (helper.joinable()) helper.join();
+    zp::clear_stop();
+    if (!ran) return no_display();
+    EXPECT_LT(ended - stopped, std::chrono::milliseconds(100));
+    EXPECT_FALSE(restored && ended - stopped > std::chrono::milliseconds(3000)) << "ended only when restored";
 }
 
 // The window's picture at every scale the display uses, against the plain

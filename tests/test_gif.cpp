@@ -414,6 +414,42 @@ TEST_F(Gif, OneControlExtensionWaitsOneDelay) {
     }
 }
 
+// A decode's delays play at most KZ_GIF_MAXDELAY in all: ten delay-only
+// control extensions of 655.35 s before a 1 x 1 image (115 bytes) would hold
+// the game for 262,140 frames. The picture is decoded whole either way, and the caller is told
+// the delays were cut; an animation within the bound keeps every delay.
+TEST_F(Gif, ADecodesDelaysPlayWithinTheBound) {
+    Bytes hostile = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 9, 9, 9};  // 1 x 1, 2 colours
+    for (int i = 0; i < 10; ++i) hostile.insert(hostile.end(), {0x21, 0xF9, 4, 0, 0xFF, 0xFF, 0, 0});
+    hostile.insert(hostile.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B});  // pixel 1
+    ASSERT_EQ(hostile.size(), 115u);
+    const Bytes animation = GifMaker(1, 1, ramp(2)).control(30000).image(0, 0, 1, 1, {1})
+                                .control(29000).image(0, 0, 1, 1, {1}).finish();
+    struct Case {
+        const char* what;
+        const Bytes* gif;
+        int frames;
+        uint8_t cut;
+    } cases[] = {{"ten delays of 655 s", &hostile, KZ_GIF_MAXDELAY * 40 / 100, 1},
+                 {"590 s in two delays", &animation, (30000 + 29000) * 40 / 100, 0}};
+    for (const Case& c : cases) {
+        in_game([&] {
+            KZ_GifInfo.first = 0;
+            KZ_GifInfo.last = INT32_MAX;
+            kz_gif_delaycut = 7;
+            Bytes out(1, 0);
+            std::vector<uint16_t> palette(256);
+            EXPECT_EQ(frames_during([&] {
+                          EXPECT_EQ(DecodeGif(c.gif->data(), c.gif->size(), out.data(), palette.data(), 0, 1), KZ_GIF_OK);
+                      }),
+                      c.frames)
+                << c.what;
+            EXPECT_EQ(kz_gif_delaycut, c.cut) << c.what;
+            EXPECT_EQ(out[0], 1) << c.what;
+        });
+    }
+}
+
 TEST_F(Gif, ImagesBeforeFirstKeepThePalette) {
     // Image A (4 colours) after one block, image B (2 colours) after the second:
     // with first 2, A's map is not converted, B's is.

@@ -4,6 +4,7 @@
 // signal ends it at once. The desktop display runs in an X server of its own
 // (Xvfb); without one that case skips.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "device/backend.h"
+#include "program/signals.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -30,9 +34,10 @@ bool file_exists(const std::string& path) {
 }
 
 // Starts `argv` with `env` added to the environment.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int out = -1) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (out >= 0) dup2(out, 1);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -144,6 +149,32 @@ TEST(StopSignal, HeadlessProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
     }
 }
 
+// A second, different signal during the shut-down ends the process at once,
+// and the status still names the first: SIGTERM then SIGINT is 143, not 130.
+// Each pair is raised in a child with the program's handlers in place.
+TEST(StopSignal, TheExitStatusNamesTheFirstSignal) {
+    const struct {
+        int first, second, status;
+    } cases[] = {{SIGTERM, SIGINT, 143}, {SIGINT, SIGHUP, 130}, {SIGHUP, SIGTERM, 129}};
+    for (const auto& c : cases) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            zp::clear_stop();
+            zp::catch_stop_signals();
+            raise(c.first);
+            raise(c.second);
+            // What the program's end does once its shut-down is over.
+            _exit(zp::stop_signal() ? 128 + zp::stop_signal() : 0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "signal " << c.first << " then " << c.second;
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status)
+            << "signal " << c.first << " then " << c.second;
+    }
+}
+
 TEST(StopSignal, WindowedProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
     XServer x;
     if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb)";
@@ -158,30 +189,34 @@ TEST(StopSignal, WindowedProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
     }
 }
 
-// The first signal only asks: a program slow to end its run (here its
-// screenshot goes to a pipe that nobody reads yet) is ended at once by the
-// next one, as if it had never caught any.
+// The first signal only asks: a program slow to end its run (here its last
+// line goes to a pipe that is full and that nobody reads) is ended at once by
+// the next one, with the status the first one gives.
 TEST(StopSignal, ASecondSignalEndsAProgramSlowToExit) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "signal " << c.signal);
-        const std::string pipe = testing::TempDir() + "zariz-signal-pipe-" + std::to_string(getpid()) + ".png";
-        std::remove(pipe.c_str());
-        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << strerror(errno);
-        const pid_t pid = spawn({ZARIZ_PROGRAM, "--headless", "--frames", "100000000", "--screenshot", pipe}, {});
+        int pipe_fds[2];
+        ASSERT_EQ(pipe(pipe_fds), 0) << strerror(errno);
+        // Filled to the brim before the program gets it: its hash line blocks.
+        fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (write(pipe_fds[1], block.data(), block.size()) > 0) {
+        }
+        fcntl(pipe_fds[1], F_SETFL, 0);
+        const pid_t pid = spawn({ZARIZ_PROGRAM, "--headless", "--frames", "100000000", "--hash"}, {}, pipe_fds[1]);
+        close(pipe_fds[1]);
         ASSERT_GT(pid, 0);
         for (int i = 0; i < 400 && !catches(pid, c.signal); ++i) std::this_thread::sleep_for(25ms);
         EXPECT_TRUE(catches(pid, c.signal));
         kill(pid, c.signal);
-        // Taken (its handler goes with it), the run ends and the program waits
-        // to write its picture.
-        for (int i = 0; i < 200 && catches(pid, c.signal); ++i) std::this_thread::sleep_for(5ms);
-        std::this_thread::sleep_for(100ms);
+        // The run ends and the program waits to write its last line.
+        std::this_thread::sleep_for(300ms);
         EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "ended before the second signal";
         kill(pid, c.signal);
         const std::optional<int> status = ended_within(pid, 2s);
+        close(pipe_fds[0]);
         ASSERT_TRUE(status) << "still running 2 s after the second signal";
-        EXPECT_EQ(how_it_ended(*status), "ended by signal " + std::to_string(c.signal));
-        std::remove(pipe.c_str());
+        EXPECT_EQ(how_it_ended(*status), "exited with " + std::to_string(128 + c.signal));
     }
 }
 

@@ -25,6 +25,29 @@
   }
   const args = optionsFromQuery(location.search);
 
+  // What the program says on stderr (a refused option, a failure) is shown
+  // on the page too, not only in the console.
+  const notice = document.createElement('div');
+  notice.id = 'notice';
+  notice.hidden = true;
+  Object.assign(notice.style, {
+    position: 'fixed', left: '8px', right: '8px', bottom: '8px', padding: '8px', whiteSpace: 'pre-wrap',
+    font: '14px monospace', color: '#fff', background: 'rgba(160, 0, 0, 0.85)', zIndex: '10',
+  });
+  document.body.appendChild(notice);
+  function say(text) {
+    notice.textContent += (notice.textContent ? '\n' : '') + text;
+    notice.hidden = false;
+  }
+
+  // A page's run is bounded: a headless run of a million frames would hold
+  // the tab for minutes. 100,000 frames are 41 minutes of play at 40 a second.
+  const MAX_FRAMES = 100000;
+  const framesAt = args.indexOf('--frames');
+  const refused = framesAt >= 0 && /^[0-9]+$/.test(args[framesAt + 1] || '') &&
+    Number(args[framesAt + 1]) > MAX_FRAMES;
+  if (refused) say(`frames ${args[framesAt + 1]} is more than this page runs (at most ${MAX_FRAMES})`);
+
   // ---- the picture's place: the largest whole scale in device pixels --------
 
   function layout() {
@@ -143,11 +166,21 @@
   // the page's memory: the score is put there from localStorage before the
   // program starts, and taken back whenever the file has changed.
   const BEST_KEY = 'zariz-best-score', DATA = '/data', BEST_FILE = '/data/zariz/best-score';
+  // Another tab may have kept a better one meanwhile: the stored score is
+  // read again before each write, and the larger kept.
   let bestKept = null;
+  const scoreOf = (text) => (/^[0-9]{1,10}\n?$/.test(text || '') ? Number(text) : -1);
+  function storeBest(score) {
+    try {
+      if (score < 0 || score <= scoreOf(localStorage.getItem(BEST_KEY))) return;
+      localStorage.setItem(BEST_KEY, score + '\n');
+      bestKept = score + '\n';
+    } catch { /* no storage */ }
+  }
   function keepBest() {
     try {
       const text = Module.FS.readFile(BEST_FILE, { encoding: 'utf8' });
-      if (text !== bestKept) localStorage.setItem(BEST_KEY, text);
+      if (text !== bestKept) storeBest(scoreOf(text));
       bestKept = text;
     } catch { /* no score yet, or no storage */ }
   }
@@ -171,7 +204,8 @@
     arguments: args,
     preRun: [bringBest],
     print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
+    printErr: (text) => { console.error(text); say(text); },
+    noInitialRun: refused,
     zp: {
       now: () => performance.now(),
       sleep,
@@ -185,6 +219,9 @@
       title(text, note) {
         document.title = text + note;
         best.textContent = note.replace(/^[\s-]+/, '');
+        // A score that passes the best is kept at once, not at the round's end.
+        const beaten = /best ([0-9]+)$/.exec(note);
+        if (beaten) storeBest(Number(beaten[1]));
       },
       // The program has closed its window: it has ended.
       closed() {

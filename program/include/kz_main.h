@@ -21,6 +21,9 @@ struct Option {
     // For the manual page and the README, when they say more than the usage
     // (null: `help`); `--frames` in backquotes is something to type.
     const char* manual = nullptr;
+    // The value names a file the run writes: checked before the run (it can
+    // be written, it is no FIFO or device, no other option names it).
+    bool output = false;
 };
 
 // Adds options to the entry's table; they are listed after the desktop

@@ -143,6 +143,42 @@ test('the best score kept in localStorage shows beside the picture and in the ti
   await context.close();
 });
 
+test('bad usage and a frame count beyond the page\'s bound are shown on the page', async () => {
+  for (const [query, says] of [['?frames=abc', '--frames needs a whole number'],
+                               ['?headless&frames=100001', 'at most 100000']]) {
+    const { context, page } = await open(query);
+    const text = await until(page, () => {
+      const n = document.getElementById('notice');
+      return n && !n.hidden && n.textContent;
+    }, null, `a visible message for ${query}`);
+    assert.ok(text.includes(says), text);
+    await context.close();
+  }
+});
+
+test('a tab keeps the larger of its best score and the one another tab stored', async () => {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    if (!sessionStorage.getItem('seeded')) {
+      localStorage.setItem('zariz-best-score', '300\n');
+      sessionStorage.setItem('seeded', 'yes');
+    }
+  });
+  const page = await context.newPage();
+  await page.goto(base);
+  await firstFrame(page);
+  // Another tab stores a better score; this one then beats its own 300 with 500.
+  await page.evaluate(() => {
+    localStorage.setItem('zariz-best-score', '9000\n');
+    Module.zp.title('ZAriz', ' - best 500');
+  });
+  assert.equal(await page.evaluate(() => localStorage.getItem('zariz-best-score')), '9000\n');
+  // A score past every stored one is kept at once.
+  await page.evaluate(() => Module.zp.title('ZAriz', ' - best 9100'));
+  assert.equal(await page.evaluate(() => localStorage.getItem('zariz-best-score')), '9100\n');
+  await context.close();
+});
+
 test('after one visit the page plays offline', async () => {
   const { context, page, faults } = await open('?seed=1');
   await firstFrame(page);
@@ -163,6 +199,31 @@ test('?headless&demo&seed=3&frames=2000&hash prints the desktop program\'s line'
   const line = await page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 60000 });
   assert.equal(line.text(), expected);
   assert.deepEqual(faults, []);
+  await context.close();
+});
+
+// The run gives the browser its turn every 40 ms of its work: a timer of the
+// page keeps firing through it. (Without that, 20,000 frames hold the page
+// for their whole run, seconds.) The bound leaves room for a busy machine.
+test('a long headless run in the page leaves the page its turn', async () => {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    let last = performance.now();
+    window.zgaps = [];
+    setInterval(() => {
+      const now = performance.now();
+      window.zgaps.push(now - last);
+      last = now;
+    }, 5);
+  });
+  const page = await context.newPage();
+  const done = page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 120000 });
+  await page.goto(base + '?headless&demo&seed=3&frames=20000&hash');
+  await done;
+  const gaps = await page.evaluate(() => window.zgaps);
+  assert.ok(gaps.length > 10, `the timer ran ${gaps.length} times`);
+  const longest = Math.max(...gaps.slice(1));
+  assert.ok(longest < 250, `the page waited ${longest.toFixed(0)} ms for its turn`);
   await context.close();
 });
 
