@@ -8,7 +8,8 @@ engine). A file may include its own folder and the floors below it, never one
 above or beside it. SDL is the desktop window's alone (display/display_sdl.cpp),
 emscripten's headers the browser display's.
 
-    scripts/check-layers.py [ROOT]     exit 1 and one line per fault
+    scripts/check-layers.py [ROOT]          exit 1 and one line per fault
+    scripts/check-layers.py --graph [ROOT]  the floors and the includes between them
     scripts/check-layers.py --self-test
 """
 import os
@@ -42,17 +43,17 @@ def floor_of(path):
     return top if top in FLOORS else None
 
 
-def resolve(root, including, name):
+def resolve(root, including, name, kind='"'):
     here = os.path.dirname(including)
-    for base in [here] + ROOTS:
+    for base in ([here] if kind == '"' else []) + ROOTS:
         candidate = os.path.normpath(os.path.join(base, name))
         if os.path.isfile(os.path.join(root, candidate)):
             return candidate
     return None
 
 
-def faults(root):
-    found = []
+def includes(root):
+    """(file, line number, spelling, name, file it finds or None) for every include of the floors."""
     for top in FLOORS:
         for folder, _, files in os.walk(os.path.join(root, top)):
             for f in sorted(files):
@@ -65,26 +66,43 @@ def faults(root):
                         if not m:
                             continue
                         kind, name = m.groups()
-                        where = f"{path}:{number}"
-                        for system, allowed in SYSTEM_ONLY_IN.items():
-                            if re.match(rf"{system}(2/|_|\.|/)", name) and path not in allowed:
-                                found.append(f"{where}: includes <{name}>: {system} is only for "
-                                             + ", ".join(sorted(allowed)))
-                        if kind != '"':
-                            continue
-                        target = resolve(root, path, name)
-                        if target is None:
-                            continue
-                        to = floor_of(target)
-                        me = floor_of(path)
-                        if to and to not in MAY_INCLUDE[me]:
-                            way = "up" if FLOORS[to] > FLOORS[me] else "beside"
-                            found.append(f"{where}: {me}/ includes {target}, a floor {way}")
+                        yield path, number, kind, name, resolve(root, path, name, kind)
+
+
+def faults(root):
+    found = []
+    for path, number, kind, name, target in includes(root):
+        where = f"{path}:{number}"
+        for system, allowed in SYSTEM_ONLY_IN.items():
+            if re.match(rf"{system}(2/|_|\.|/)", name) and path not in allowed:
+                found.append(f"{where}: includes <{name}>: {system} is only for " + ", ".join(sorted(allowed)))
+        # Ours in either spelling: <display/display.h> finds the same file
+        # through the source root.
+        if target is None:
+            continue
+        to, me = floor_of(target), floor_of(path)
+        if to and to not in MAY_INCLUDE[me]:
+            way = "up" if FLOORS[to] > FLOORS[me] else "beside"
+            found.append(f"{where}: {me}/ includes {target}, a floor {way}")
     return found
 
 
+def graph(root):
+    """The house in words: each floor, and how many includes run from it to each other."""
+    arrows = {}
+    for path, _, _, _, target in includes(root):
+        to, me = floor_of(target) if target else None, floor_of(path)
+        if to and to != me:
+            arrows[(me, to)] = arrows.get((me, to), 0) + 1
+    lines = []
+    for me in sorted(FLOORS, key=lambda f: -FLOORS[f]):
+        out = ", ".join(f"{to} ({n})" for (m, to), n in sorted(arrows.items(), key=lambda a: -FLOORS[a[0][1]]) if m == me)
+        lines.append(f"{me + '/':10} includes {out or 'nothing of ours'}")
+    return lines
+
+
 def self_test():
-    """Plants an upward include and SDL in an engine file in a copy of the tree."""
+    """Plants includes up and beside, in both spellings, and SDL in an engine file, in a copy of the tree."""
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     with tempfile.TemporaryDirectory() as work:
         for top in FLOORS:
@@ -94,6 +112,7 @@ def self_test():
             "engine/kz_text.cpp": "#include <SDL2/SDL.h>\n",
             "device/wince.cpp": '#include "ZAriz.h"\n',
             "game/balls.cpp": '#include "display/events.h"\n',
+            "display/stylus.cpp": "#include <program/capture.h>\n",
         }
         for path, line in planted.items():
             with open(os.path.join(work, path), "a", encoding="utf-8") as f:
@@ -111,6 +130,10 @@ def self_test():
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
+    if sys.argv[1:2] == ["--graph"]:
+        root = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        print("\n".join(graph(root)))
+        return 0
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     report = faults(root)
     for line in report:
