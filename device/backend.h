@@ -60,5 +60,10 @@ void request_stop(int signal);
 int stop_signal();
 // Forgets a stop asked for (a test's next run).
 void clear_stop();
+// The seed KZ_Init gives the random generator (the engine asks for it in
+// kz_host.h): the time, unless fixed here; forget_seed makes it the time again.
+void set_seed(unsigned seed);
+void forget_seed();
+unsigned random_seed();
 
 }  // namespace zp

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -84,6 +85,8 @@ namespace {
 // A stop asked for from outside the window (a signal): the next poll closes
 // the program's window, as its user would.
 volatile sig_atomic_t g_stop_signal = 0;
+bool g_seed_fixed = false;
+unsigned g_seed = 0;
 }  // namespace
 
 namespace zp {
@@ -94,6 +97,15 @@ void request_stop(int signal) {
     if (!g_stop_signal) g_stop_signal = signal;
 }
 int stop_signal() { return g_stop_signal; }
+
+void set_seed(unsigned seed) {
+    g_seed_fixed = true;
+    g_seed = seed;
+}
+
+void forget_seed() { g_seed_fixed = false; }
+
+unsigned random_seed() { return g_seed_fixed ? g_seed : unsigned(time(nullptr)); }
 void clear_stop() { g_stop_signal = 0; }
 
 // A fresh device: the task bar at the top, the input panel and its button at

@@ -1,14 +1,12 @@
 // The display in use and what every display shares: the clock that stops
-// while paused, the stylus filter, the frame limit, the seed, the last picture.
+// while paused, the stylus filter, the frame limit, the last picture.
 // Which display to use is the program's choice (program/entry.cpp).
 #include "display/display.h"
 
-#include <ctime>
 #include <vector>
 
 #include "display/headless.h"
 #include "display/picture.h"
-#include "engine/kz_host.h"
 
 namespace zp {
 namespace {
@@ -17,8 +15,6 @@ std::unique_ptr<Backend> g_backend;
 bool g_headless = true;
 unsigned g_frame_limit = 0;
 unsigned g_repaints = 0;
-bool g_seed_fixed = false;
-unsigned g_seed = 0;
 std::vector<uint16_t> g_picture;
 unsigned g_paints = 0;
 PauseClock g_pause;
@@ -113,14 +109,5 @@ void set_frame_limit(unsigned frames) {
     g_frame_limit = frames;
     g_repaints = 0;
 }
-
-void set_seed(unsigned seed) {
-    g_seed_fixed = true;
-    g_seed = seed;
-}
-
-void forget_seed() { g_seed_fixed = false; }
-
-unsigned random_seed() { return g_seed_fixed ? g_seed : unsigned(time(nullptr)); }
 
 }  // namespace zp

@@ -1,7 +1,7 @@
 // The display in use, for the program above it and for the displays
 // themselves: which one is installed, what every display shares (the clock
-// that stops while paused, the stylus filter, the title and icon), the frame
-// limit and the seed. Each display is one file that implements Backend
+// that stops while paused, the stylus filter, the title and icon) and the
+// frame limit. Each display is one file that implements Backend
 // (device/backend.h) and installs itself; display_template.cpp shows a porter
 // what a new one takes.
 #pragma once
@@ -50,9 +50,5 @@ void set_picture_observer(std::function<void(const uint16_t* pixels, uint32_t ms
 // frame loop has asked for this many repaints). 0: no limit.
 void set_frame_limit(unsigned frames);
 
-// The seed KZ_Init gives the random generator (random_seed, kz_host.h): fixed
-// here, or forgotten so that it is the time again.
-void set_seed(unsigned seed);
-void forget_seed();
 
 }  // namespace zp

@@ -1,8 +1,8 @@
 // What the engine needs of the machine it runs on, and nothing more: the
 // device's calls (device/wince.h, the floor below: window, messages, painting,
-// the tick) and the seed its random numbers start from. A display floor
-// (display/) implements the machine behind the device and defines random_seed;
-// the engine's sources include this and never a display's header.
+// the tick) and the seed its random numbers start from, which the device
+// keeps (device/wince.cpp). The engine's sources include this and never a
+// display's header.
 #pragma once
 
 #include "device/wince.h"
