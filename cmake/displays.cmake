@@ -14,8 +14,9 @@ endif()
 target_link_libraries(${ZARIZ_WINDOW_DISPLAY} PUBLIC zariz_engine)
 target_include_directories(${ZARIZ_WINDOW_DISPLAY} PRIVATE ${ZARIZ_DIR})
 
-# What a new display takes, kept building: a template with a comment per
-# function (never linked into a program).
-add_library(zariz_display_template OBJECT EXCLUDE_FROM_ALL ${ZARIZ_DIR}/display/display_template.cpp)
+# What a new display takes, compiled with every build so that it keeps up with
+# the interface: a template with a comment per function (never linked into a
+# program).
+add_library(zariz_display_template OBJECT ${ZARIZ_DIR}/display/display_template.cpp)
 target_link_libraries(zariz_display_template PRIVATE zariz_engine)
 target_include_directories(zariz_display_template PRIVATE ${ZARIZ_DIR})

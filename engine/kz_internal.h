@@ -1,5 +1,6 @@
 // The engine's own business, for its sources, the floors above it and the
-// tests (never for a game; not installed): the window and its procedure, the device's
+// tests (not installed: a game's code never needs it; only the game's demo
+// pilot, which plays as the window procedure does, reads the raw stylus here): the window and its procedure, the device's
 // full-screen state, start-up and shut-down helpers, and the test hooks.
 #pragma once
 

@@ -125,7 +125,7 @@ bool open_display(const char* program, bool headless, const SdlOptions& options)
         use_headless();
 #ifdef __EMSCRIPTEN__
         // In a page the run shares the browser's one thread: it gives the
-        // page its turn at least every 50 ms.
+        // page its turn at least every 40 ms.
         set_headless_yield(browser_yield, 40);
 #endif
         return true;

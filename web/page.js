@@ -1,6 +1,6 @@
 // The page around the program: the URL query becomes the program's options,
 // the canvas is scaled to the largest whole multiple that fits, and the
-// program's display (platform/display_browser.cpp) finds its clock, input
+// program's display (display/display_browser.cpp) finds its clock, input
 // queue and canvas in Module.zp.
 'use strict';
 
