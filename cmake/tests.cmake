@@ -164,7 +164,7 @@ if(ZARIZ_TESTS)
     endif()
     add_test(NAME game_return_is_exit_code_${mode}
              COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:own_names> -DARGS=${args} -DEXPECT=3 -DWINDOW=${window}
-                     "-DEMULATOR=${ZARIZ_EMULATOR}"
+                     "-DEMULATOR=${ZARIZ_EMULATOR}" -DSUPPRESSIONS=${ZARIZ_DIR}/scripts/lsan-sdl.supp
                      -P ${ZARIZ_DIR}/tests/exit_code.cmake)
     set_tests_properties(game_return_is_exit_code_${mode} PROPERTIES SKIP_REGULAR_EXPRESSION "no display: skipped" TIMEOUT 120)
   endforeach()

@@ -1,5 +1,6 @@
 # Runs PROGRAM with ARGS ("|" between them), through EMULATOR ("|" between its
-# words) in a cross build, and requires exit code EXPECT.
+# words) in a cross build, and requires exit code EXPECT. SUPPRESSIONS: the
+# LeakSanitizer suppressions for a window's run.
 # WINDOW=1: it opens a window; without a display (and unless one is required,
 # ZARIZ_REQUIRE_DISPLAY=1), or when the program finds no window to open there
 # (an emulated machine's SDL without a window system), it says "no display:
@@ -9,6 +10,17 @@ string(REPLACE "|" ";" emulator "${EMULATOR}")
 if(WINDOW AND NOT DEFINED ENV{DISPLAY} AND NOT "$ENV{ZARIZ_REQUIRE_DISPLAY}" STREQUAL "1")
   message("no display: skipped")
   return()
+endif()
+# In a sanitizer build a window's run meets the one block libdbus keeps for
+# SDL, which LeakSanitizer sees only with the slow unwinder.
+if(WINDOW AND SUPPRESSIONS)
+  foreach(var ASAN_OPTIONS LSAN_OPTIONS)
+    if(NOT "$ENV{${var}}" STREQUAL "")
+      set(ENV{${var}} "$ENV{${var}}:")
+    endif()
+  endforeach()
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}fast_unwind_on_malloc=0")
+  set(ENV{LSAN_OPTIONS} "$ENV{LSAN_OPTIONS}suppressions=${SUPPRESSIONS}")
 endif()
 execute_process(COMMAND ${emulator} ${PROGRAM} ${args} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 if(WINDOW AND "${err}" MATCHES "cannot open a window" AND NOT "$ENV{ZARIZ_REQUIRE_DISPLAY}" STREQUAL "1")
