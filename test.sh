@@ -38,7 +38,14 @@ case $target in
       . scripts/xvfb.sh
       start_xvfb
     fi
-    "${run[@]}" ctest --preset "$target"
+    repeat=()
+    if [ "$target" = windows ]; then
+      # wine now and then fails as a test program exits ("Inconsistency
+      # detected by ld.so: dl-fini.c"), after the test has passed: a failed
+      # test is run once more before it counts.
+      repeat=(--repeat until-pass:2)
+    fi
+    "${run[@]}" ctest --preset "$target" "${repeat[@]}"
     ;;
   *)
     echo "test.sh: unknown target '$target' (arm64 or windows, or none for this machine)" >&2

@@ -2,11 +2,8 @@
 // through the engine (text layer, debug overlay, compositor) and writes the
 // picture shown in the window as a PNG.
 //
-// From the repository root, with the engine built in build/:
-//   g++ -std=c++20 -I. -Iengine tools/render_fonts.cpp build/libzariz_main.a
-//       build/libzariz_engine.a $(pkg-config --libs sdl2) -lgif -o build/render_fonts
-//   (one line; libzariz_main.a brings WinMain, this file its own main)
-//   build/render_fonts docs/fonts.png
+// Built with the project (target render_fonts); from the repository root:
+//   cmake --build build --target render_fonts && build/render_fonts docs/fonts.png
 #include <cstdio>
 #include <string>
 
