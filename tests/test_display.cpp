@@ -250,20 +250,26 @@ TEST(SdlDisplay, AScaleTooLargeIsReducedToTheScreenAndTheWindowKeepsTheWholePict
     EXPECT_EQ(shrunk_h, 320);
 }
 
+// The window manager's word on the test window (minimised, restored, focus
+// ...), made on the test's thread; SDL_PushEvent may send it from any thread.
+SDL_Event window_event(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(the_window());
+    e.window.event = event;
+    return e;
+}
+
 TEST(SdlDisplay, LosingTheFocusStopsTheEngineClockUntilItComesBack) {
     uint32_t engine_ms = 0;
     std::chrono::steady_clock::duration wall{};
     bool ran = run_on_sdl([&] {
         KZ_Refresh();
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = SDL_GetWindowID(the_window());
-        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-        SDL_PushEvent(&e);
-        std::thread back([e]() mutable {
+        SDL_Event lost = window_event(SDL_WINDOWEVENT_FOCUS_LOST), gained = window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+        SDL_PushEvent(&lost);
+        std::thread back([gained]() mutable {
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-            SDL_PushEvent(&e);
+            SDL_PushEvent(&gained);
         });
         auto start = std::chrono::steady_clock::now();
         uint32_t before = GetTickCount();
@@ -278,9 +284,9 @@ TEST(SdlDisplay, LosingTheFocusStopsTheEngineClockUntilItComesBack) {
 }
 
 // A stop signal while the window is minimised ends the run as a close does,
-// at once: the paused wait does not sleep through it. The handler only sets
+// at the next paused wait (50 ms), not when the window comes back. The handler only sets
 // the flag (it may not touch SDL's queue); nothing else wakes the display.
-TEST(SdlDisplay, AStopSignalWhileMinimisedEndsTheRunWithinATenthOfASecond) {
+TEST(SdlDisplay, AStopSignalWhileMinimisedEndsTheRunBeforeTheWindowIsRestored) {
     using clock = std::chrono::steady_clock;
     clock::time_point stopped{}, ended{};
     std::atomic<bool> restored{false};
@@ -288,20 +294,16 @@ TEST(SdlDisplay, AStopSignalWhileMinimisedEndsTheRunWithinATenthOfASecond) {
     std::thread helper;
     bool ran = run_on_sdl([&] {
         KZ_Refresh();
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = SDL_GetWindowID(the_window());
-        e.window.event = SDL_WINDOWEVENT_MINIMIZED;
-        SDL_PushEvent(&e);
-        helper = std::thread([e, &stopped, &restored]() mutable {
+        SDL_Event minimised = window_event(SDL_WINDOWEVENT_MINIMIZED), back = window_event(SDL_WINDOWEVENT_RESTORED);
+        SDL_PushEvent(&minimised);
+        helper = std::thread([back, &stopped, &restored]() mutable {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             stopped = clock::now();
             zp::request_stop(SIGTERM);
             // Deaf to the stop, the run would wait for this.
             std::this_thread::sleep_for(std::chrono::milliseconds(3000));
             restored = true;
-            e.window.event = SDL_WINDOWEVENT_RESTORED;
-            SDL_PushEvent(&e);
+            SDL_PushEvent(&back);
         });
         // The frame loop leaves by the close the stop makes: the time it
         // takes is the paused wait's, not the window's shut-down (slow under
