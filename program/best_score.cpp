@@ -17,19 +17,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "program/file_io.h"
+
 namespace app {
 namespace {
 
 #ifdef _WIN32
-// Windows' C library: mkdir takes no mode, fsync is _commit, and rename does
-// not replace a file that is there.
+// Windows' C library: mkdir takes no mode. (Syncing and replacing a file are
+// program/file_io.h's.)
 int make_dir(const char* path) { return mkdir(path); }
-int sync_file(int fd) { return _commit(fd); }
-int replace_file(const char* from, const char* to) {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-    errno = EACCES;
-    return -1;
-}
 // The whole lock file, exclusively, until it is closed.
 bool lock_file(int fd) {
     OVERLAPPED at{};
@@ -39,8 +35,6 @@ bool lock_file(int fd) {
 }
 #else
 int make_dir(const char* path) { return mkdir(path, 0755); }
-int sync_file(int fd) { return fsync(fd); }
-int replace_file(const char* from, const char* to) { return rename(from, to); }
 bool lock_file(int fd) {
     while (flock(fd, LOCK_EX) != 0)
         if (errno != EINTR) return false;
@@ -70,34 +64,6 @@ std::string directory_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool write_all(int fd, const char* data, size_t n) {
-    while (n > 0) {
-        ssize_t k = write(fd, data, n);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        data += k;
-        n -= size_t(k);
-    }
-    return true;
-}
-
-// The path as a one-line message shows it: control characters escaped.
-std::string shown(const std::string& path) {
-    std::string out;
-    for (const char c : path) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7f) {
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02x", u);
-            out += hex;
-        }
-    }
-    return out;
-}
 
 bool exists(const std::string& path) {
     struct stat st {};
@@ -171,7 +137,7 @@ void BestScore::load() {
     int64_t v = read_best_file(path_);
     if (v == -2)
         fprintf(stderr, "zariz: the best score in '%s' is unreadable; starting without one (the file is kept)\n",
-                shown(path_).c_str());
+                zp::printable(path_).c_str());
     else
         best_ = v;
 }
@@ -195,7 +161,7 @@ bool BestScore::offer(int64_t score) {
 bool BestScore::save() {
     if (!dirty_) return true;
     auto fail = [&](const char* what, int err) {
-        fprintf(stderr, "zariz: could not keep the best score in '%s': %s: %s\n", shown(path_).c_str(), what,
+        fprintf(stderr, "zariz: could not keep the best score in '%s': %s: %s\n", zp::printable(path_).c_str(), what,
                 strerror(err));
         return false;
     };
@@ -239,7 +205,7 @@ bool BestScore::save_locked(const std::string& dir, const std::function<bool(con
 #endif
     char text[32];
     int n = snprintf(text, sizeof text, "%lld\n", static_cast<long long>(best_));
-    bool ok = write_all(fd, text, size_t(n)) && sync_file(fd) == 0;
+    bool ok = zp::write_all(fd, text, size_t(n)) && zp::sync_file(fd) == 0;
     int err = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -253,7 +219,7 @@ bool BestScore::save_locked(const std::string& dir, const std::function<bool(con
         unlink(temp.c_str());
         return fail("cannot write", err);
     }
-    if (replace_file(temp.c_str(), path_.c_str()) != 0) {
+    if (zp::replace_file(temp.c_str(), path_.c_str()) != 0) {
         err = errno;
         unlink(temp.c_str());
         return fail("cannot replace it", err);

@@ -369,8 +369,9 @@ int main(int argc, char** argv) {
                         zp::printable(file).c_str());
                 return 2;
             }
-        const bool entry_own = !strcmp(name, "--screenshot") || !strcmp(name, "--record");
-        std::string why = zp::unwritable(file, entry_own);
+        // The entry's own files are tried; a program's own (the best score)
+        // may lie in a folder it makes itself.
+        std::string why = zp::unwritable(file, file == s.screenshot || file == s.record);
         if (!why.empty()) {
             fprintf(stderr, "%s: cannot write '%s': %s\n", program, zp::printable(file).c_str(), why.c_str());
             return 2;

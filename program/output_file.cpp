@@ -22,11 +22,9 @@
 #endif
 
 namespace zp {
-namespace {
 
 #ifdef _WIN32
 int sync_file(int fd) { return _commit(fd); }
-// Windows' rename does not replace a file that is there.
 int replace_file(const char* from, const char* to) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
     errno = EACCES;
@@ -36,8 +34,6 @@ int replace_file(const char* from, const char* to) {
 int sync_file(int fd) { return fsync(fd); }
 int replace_file(const char* from, const char* to) { return rename(from, to); }
 #endif
-
-}  // namespace
 
 bool OutputFile::open(const std::string& path, std::string& error) {
     discard();
@@ -121,35 +117,12 @@ void OutputFile::discard() {
 bool write_output_file(const std::string& path, const void* data, size_t size, std::string& error) {
     OutputFile out;
     if (!out.open(path, error)) return false;
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const auto k = write(out.fd(), p, size);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) {
-            error = strerror(k < 0 ? errno : EIO);
-            out.discard();
-            return false;
-        }
-        p += k;
-        size -= size_t(k);
+    if (!write_all(out.fd(), data, size)) {
+        error = strerror(errno);
+        out.discard();
+        return false;
     }
     return out.commit(error);
-}
-
-std::string printable(const std::string& name) {
-    std::string out;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (u < 0x20 || u == 0x7f) {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02x", u);
-            out += hex;
-        } else out += c;
-    }
-    return out;
 }
 
 }  // namespace zp

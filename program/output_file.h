@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "program/file_io.h"
+
 namespace zp {
 
 class OutputFile {
@@ -40,10 +42,5 @@ private:
 // Writes `size` bytes to `path` through an OutputFile. False, with the reason
 // in `error`, when it cannot.
 bool write_output_file(const std::string& path, const void* data, size_t size, std::string& error);
-
-// A file name as one-line messages show it: a control character (a newline
-// in the name) is written escaped (\n, \t, \x1b), so that a message stays
-// one line.
-std::string printable(const std::string& name);
 
 }  // namespace zp
