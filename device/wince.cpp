@@ -85,6 +85,7 @@ namespace {
 // A stop asked for from outside the window (a signal): the next poll closes
 // the program's window, as its user would.
 volatile sig_atomic_t g_stop_signal = 0;
+// The random seed the program fixed, if it did.
 bool g_seed_fixed = false;
 unsigned g_seed = 0;
 }  // namespace
@@ -97,6 +98,7 @@ void request_stop(int signal) {
     if (!g_stop_signal) g_stop_signal = signal;
 }
 int stop_signal() { return g_stop_signal; }
+void clear_stop() { g_stop_signal = 0; }
 
 void set_seed(unsigned seed) {
     g_seed_fixed = true;
@@ -106,7 +108,6 @@ void set_seed(unsigned seed) {
 void forget_seed() { g_seed_fixed = false; }
 
 unsigned random_seed() { return g_seed_fixed ? g_seed : unsigned(time(nullptr)); }
-void clear_stop() { g_stop_signal = 0; }
 
 // A fresh device: the task bar at the top, the input panel and its button at
 // the bottom, the work area between them.

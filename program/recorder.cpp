@@ -233,6 +233,8 @@ std::unique_ptr<GifRecorder> g_recorder;
 RecordingSummary g_last_recording;
 std::string g_failed;
 
+RecordingSummary summary_of(const GifRecorder& r) { return {r.path(), r.frames_written(), r.frames_quantised()}; }
+
 }  // namespace
 
 bool start_recording(const std::string& path, std::string& error,
@@ -250,7 +252,7 @@ bool start_recording(const std::string& path, std::string& error,
         if (!g_recorder || g_recorder->frame(pixels, ms)) return;
         // The file is gone already; the run goes on without a recording.
         g_failed = g_recorder->error();
-        g_last_recording = {g_recorder->path(), g_recorder->frames_written(), g_recorder->frames_quantised()};
+        g_last_recording = summary_of(*g_recorder);
         g_recorder.reset();
         if (failed) failed(g_failed);
     });
@@ -260,16 +262,15 @@ bool start_recording(const std::string& path, std::string& error,
 const std::string& recording_failed() { return g_failed; }
 
 bool stop_recording(std::string& error) {
+    set_picture_observer(nullptr);
     if (!g_recorder) {
-        set_picture_observer(nullptr);
         if (g_failed.empty()) return true;
         error = g_failed;
         return false;
     }
-    set_picture_observer(nullptr);
     bool ok = g_recorder->close();
     if (!ok) error = g_recorder->error();
-    g_last_recording = {g_recorder->path(), g_recorder->frames_written(), g_recorder->frames_quantised()};
+    g_last_recording = summary_of(*g_recorder);
     g_recorder.reset();
     return ok;
 }
@@ -277,7 +278,7 @@ bool stop_recording(std::string& error) {
 bool recording() { return g_recorder != nullptr; }
 
 RecordingSummary recording_summary() {
-    if (g_recorder) return {g_recorder->path(), g_recorder->frames_written(), g_recorder->frames_quantised()};
+    if (g_recorder) return summary_of(*g_recorder);
     return g_last_recording;
 }
 
