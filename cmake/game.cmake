@@ -18,11 +18,8 @@ target_link_libraries(zariz_game PUBLIC zariz_engine)
 # The demo's pilot moves the raw stylus, as the window procedure does.
 target_include_directories(zariz_game PRIVATE ${ZARIZ_DIR})
 
-# The game's desktop side: its best score kept between runs, its icon. The
-# best score writes its file through the program's file calls
-# (program/file_io.h), which come with ZAriz::main.
+# The game's desktop side: its best score kept between runs, its icon.
 add_library(zariz_desktop STATIC ${ZARIZ_DIR}/program/best_score.cpp ${ZARIZ_DIR}/program/icon_data.cpp)
-target_link_libraries(zariz_desktop INTERFACE zariz_main)
 target_include_directories(zariz_desktop PUBLIC ${ZARIZ_DIR})
 target_compile_features(zariz_desktop PUBLIC cxx_std_20)
 

@@ -23,9 +23,15 @@ namespace app {
 namespace {
 
 #ifdef _WIN32
-// Windows' C library: mkdir takes no mode. (Syncing and replacing a file are
-// program/file_io.h's.)
+// Windows' C library: mkdir takes no mode, fsync is _commit, and rename does
+// not replace a file that is there.
 int make_dir(const char* path) { return mkdir(path); }
+int sync_file(int fd) { return _commit(fd); }
+int replace_file(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    errno = EACCES;
+    return -1;
+}
 // The whole lock file, exclusively, until it is closed.
 bool lock_file(int fd) {
     OVERLAPPED at{};
@@ -35,6 +41,8 @@ bool lock_file(int fd) {
 }
 #else
 int make_dir(const char* path) { return mkdir(path, 0755); }
+int sync_file(int fd) { return fsync(fd); }
+int replace_file(const char* from, const char* to) { return rename(from, to); }
 bool lock_file(int fd) {
     while (flock(fd, LOCK_EX) != 0)
         if (errno != EINTR) return false;
@@ -205,7 +213,7 @@ bool BestScore::save_locked(const std::string& dir, const std::function<bool(con
 #endif
     char text[32];
     int n = snprintf(text, sizeof text, "%lld\n", static_cast<long long>(best_));
-    bool ok = zp::write_all(fd, text, size_t(n)) && zp::sync_file(fd) == 0;
+    bool ok = zp::write_all(fd, text, size_t(n)) && sync_file(fd) == 0;
     int err = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -219,7 +227,7 @@ bool BestScore::save_locked(const std::string& dir, const std::function<bool(con
         unlink(temp.c_str());
         return fail("cannot write", err);
     }
-    if (zp::replace_file(temp.c_str(), path_.c_str()) != 0) {
+    if (replace_file(temp.c_str(), path_.c_str()) != 0) {
         err = errno;
         unlink(temp.c_str());
         return fail("cannot replace it", err);

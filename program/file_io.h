@@ -1,9 +1,9 @@
-// What every file the program writes for its user needs of the system, in one
-// place: a write that goes on after an interruption, a sync, a rename that
-// replaces (Windows' rename does not), and a file name as a one-line message
-// shows it. The best score (the game's) and the entry's outputs (ZAriz::main)
-// both use it; the two calls that differ on Windows are defined in
-// output_file.cpp, away from headers that see the device's types.
+// What every file the program writes for its user shares: a write that goes
+// on after an interruption, and a file name as a one-line message shows it.
+// Header only: the best score (the game's) and the entry's outputs
+// (ZAriz::main) both use it. (Syncing and replacing a file need Windows'
+// own header, which must stay away from the device's types: each writer
+// keeps those two calls beside its includes.)
 #pragma once
 
 #include <unistd.h>
@@ -30,12 +30,6 @@ inline bool write_all(int fd, const void* data, size_t n) {
     }
     return true;
 }
-
-// The file's data on the disk (fsync; _commit on Windows); 0, or -1 with errno.
-int sync_file(int fd);
-// Renames `from` over `to`, replacing it (Windows' rename does not); 0, or -1
-// with errno.
-int replace_file(const char* from, const char* to);
 
 // A file name as one-line messages show it: a control character (a newline
 // in the name) is written escaped (\n, \t, \x1b), so that a message stays
