@@ -1,6 +1,6 @@
-# Turns every GIF of the game's assets into a byte array and its size:
+# Turns every picture (GIF) and sound (WAV) of the game's assets into a byte array and its size:
 #   const unsigned char <name>[]; const size_t <name>_size;
-# Run as: cmake -DOUT=file.cpp -DASSETS="a.gif|b.gif" -P embed.cmake
+# Run as: cmake -DOUT=file.cpp -DASSETS="a.gif|b.wav" -P embed.cmake
 set(content "// Generated from game/assets by cmake/embed.cmake; do not edit.\n#include <cstddef>\n\nnamespace game {\n")
 string(REPLACE "|" ";" ASSETS "${ASSETS}")
 foreach(asset ${ASSETS})

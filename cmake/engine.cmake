@@ -8,6 +8,7 @@ add_library(zariz_engine STATIC
   ${ZARIZ_DIR}/device/wince.cpp
   ${ZARIZ_DIR}/device/host_path.cpp
   ${ZARIZ_DIR}/display/display.cpp
+  ${ZARIZ_DIR}/display/audio.cpp
   ${ZARIZ_DIR}/display/events.cpp
   ${ZARIZ_DIR}/display/picture.cpp
   ${ZARIZ_DIR}/display/stylus.cpp

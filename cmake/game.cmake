@@ -2,7 +2,7 @@
 # ---- the game, with its pictures embedded at build time ----------------------------
 # An object library: its game::main is part of every program that links it.
 file(GLOB ZARIZ_GAME_SOURCES CONFIGURE_DEPENDS ${ZARIZ_DIR}/game/*.cpp)
-file(GLOB ZARIZ_GAME_ASSETS CONFIGURE_DEPENDS ${ZARIZ_DIR}/game/assets/*.gif)
+file(GLOB ZARIZ_GAME_ASSETS CONFIGURE_DEPENDS ${ZARIZ_DIR}/game/assets/*.gif ${ZARIZ_DIR}/game/assets/*.wav)
 set(ZARIZ_ASSET_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/game_assets.cpp)
 string(REPLACE ";" "|" ZARIZ_GAME_ASSET_LIST "${ZARIZ_GAME_ASSETS}")
 add_custom_command(
@@ -10,7 +10,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DOUT=${ZARIZ_ASSET_SOURCE} -DASSETS=${ZARIZ_GAME_ASSET_LIST}
           -P ${ZARIZ_DIR}/cmake/embed.cmake
   DEPENDS ${ZARIZ_GAME_ASSETS} ${ZARIZ_DIR}/cmake/embed.cmake
-  COMMENT "Embedding the game's pictures"
+  COMMENT "Embedding the game's pictures and sounds"
   VERBATIM)
 add_library(zariz_game OBJECT EXCLUDE_FROM_ALL ${ZARIZ_GAME_SOURCES} ${ZARIZ_ASSET_SOURCE})
 target_include_directories(zariz_game PUBLIC ${ZARIZ_DIR}/game)

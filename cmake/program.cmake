@@ -7,9 +7,10 @@ add_library(zariz_winmain OBJECT ${ZARIZ_DIR}/program/kz_winmain.cpp)
 target_link_libraries(zariz_winmain PUBLIC zariz_engine)
 target_include_directories(zariz_winmain PRIVATE ${ZARIZ_DIR})
 
-# The program's services, each one header: capture, the capture keys,
-# recording, stop signals (the tests take them without the entry's main()).
+# The program's services, each one header: the sound file, capture, the
+# program's keys, recording, stop signals (the tests take them without the entry's main()).
 add_library(zariz_program OBJECT
+  ${ZARIZ_DIR}/program/audio_file.cpp
   ${ZARIZ_DIR}/program/capture.cpp
   ${ZARIZ_DIR}/program/keys.cpp
   ${ZARIZ_DIR}/program/output_file.cpp

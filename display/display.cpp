@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "display/audio.h"
 #include "display/headless.h"
 #include "display/picture.h"
 
@@ -33,6 +34,7 @@ Backend* backend() {
         g_backend = make_headless_backend(0);
         g_headless = true;
         device_reset();
+        audio_reset();
     }
     return g_backend.get();
 }
@@ -48,11 +50,15 @@ void install_backend(std::unique_ptr<Backend> display, bool headless) {
     g_pause.enable(g_pause_enabled, 0);
     g_stylus.reset();
     device_reset();
+    // The speakers are the old display's; the new one brings its own after this.
+    set_audio_output(nullptr);
+    audio_reset();
 }
 
 bool headless() { return g_headless; }
 
 void shutdown() {
+    set_audio_output(nullptr);
     g_backend.reset();
     g_headless = true;
 }

@@ -21,10 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "display/audio.h"
 #include "display/display.h"
 #include "display/events.h"
 #include "display/picture.h"
 #include "display/sdl.h"
+#include "kz_sound.h"
 
 namespace zp {
 namespace {
@@ -71,6 +73,80 @@ private:
     int saved_ = -1;
 };
 #endif
+
+// The speakers: SDL's audio, fed from its queue. Each frame pushes the
+// samples the mixer made for it, so the order is the mixer's and nothing is
+// played twice; what SDL finds missing it plays as silence (an underrun,
+// counted). The device opens at the first frame that is not silent: a
+// program that plays no sound never opens one. No device is not an error:
+// the program is told once and the run goes on silent.
+class SdlAudio : public AudioOutput {
+public:
+    ~SdlAudio() override {
+        if (device) SDL_CloseAudioDevice(device);
+        if (initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    void play(const int16_t* stereo, int frames) override {
+        if (failed) return;
+        if (!device) {
+            bool sound = false;
+            for (int i = 0; i < frames * 2 && !sound; i++) sound = stereo[i] != 0;
+            if (!sound || !open()) return;
+        }
+        const uint32_t bytes = uint32_t(frames) * 4;
+        const uint32_t queued = SDL_GetQueuedAudioSize(device);
+        const uint32_t now = SDL_GetTicks();
+        // A gap of more than a few frames is a pause, not an underrun.
+        const bool gap = now - last_push > 100;
+        last_push = now;
+        if (queued == 0) {
+            if (primed && !gap) dry++;
+            // A frame of silence ahead of the sound: the push of each frame then
+            // lands while the one before it plays (one to two frames behind).
+            std::vector<int16_t> silence(size_t(frames) * 2, 0);
+            SDL_QueueAudio(device, silence.data(), bytes);
+            primed = true;
+        }
+        SDL_QueueAudio(device, stereo, bytes);
+    }
+
+    uint64_t underruns() const override { return dry; }
+
+private:
+    bool open() {
+        std::string why;
+        {
+            QuietStderr quiet;  // a sound server's or ALSA's complaints
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                why = SDL_GetError();
+            } else {
+                initialised = true;
+                SDL_AudioSpec want{}, have{};
+                want.freq = KZ_AUDIO_RATE;
+                want.format = AUDIO_S16SYS;
+                want.channels = 2;
+                want.samples = 512;  // about 12 ms a period
+                device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+                if (!device) why = SDL_GetError();
+            }
+        }
+        if (!device) {
+            failed = true;
+            complain_about_audio("no sound (" + (why.empty() ? std::string("no audio device") : why) +
+                                 "); the game runs silent");
+            return false;
+        }
+        SDL_PauseAudioDevice(device, 0);
+        last_push = SDL_GetTicks();
+        return true;
+    }
+
+    SDL_AudioDeviceID device = 0;
+    bool initialised = false, failed = false, primed = false;
+    uint32_t last_push = 0;
+    uint64_t dry = 0;
+};
 
 class SdlBackend : public Backend {
 public:
@@ -432,6 +508,7 @@ bool use_sdl(const SdlOptions& options, std::string& why, std::string& note) {
     auto sdl = std::make_unique<SdlBackend>();
     if (!sdl->open(options, why, note)) return false;
     install_backend(std::move(sdl), false);
+    set_audio_output(std::make_unique<SdlAudio>());
     return true;
 }
 

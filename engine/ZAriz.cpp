@@ -40,6 +40,7 @@ void KZ_Init() {
     kz_fade.color = 0;
     kz_fade.prio = 0;
     KZ_SetWindowLimits(0, 0, 0, KZ_SCREEN_W - 1, KZ_SCREEN_H - 1);
+    KZ_ResetSound();
 }
 
 void KZ_SetFadeLimits(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -131,6 +132,8 @@ void kz_reset() {
     KZ_InitSprites();
     KZ_ResetBg();
     kz_cleanfonts();
+    KZ_ResetSound();
+    KZ_MuteSound(0);
     free(KZ_Path);
     KZ_Path = nullptr;
     kz_minsprite = KZ_START_MINSPRITE;

@@ -6,6 +6,7 @@
 
 #include "ZAriz.h"
 #include "kz_host.h"
+#include "kz_sound.h"
 
 static_assert(KZ_SCREEN_W == DEVICE_SCREEN_W && KZ_SCREEN_H == DEVICE_SCREEN_H,
               "the engine draws for the device's screen");
@@ -53,6 +54,12 @@ using kz_engine::LineBuf;
 using kz_engine::InterlacedOffset;
 using kz_engine::InterlacedJumps;
 using kz_engine::CopyLine2;
+
+// ---- sound ----------------------------------------------------------------------
+
+// The game has ended by itself: the sounds it started last (a quit's) are
+// mixed to their end, at most half a second, with looping ones stopped.
+void kz_soundtail();
 
 // ---- the entry -------------------------------------------------------------------
 

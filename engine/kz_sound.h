@@ -17,6 +17,12 @@
 // the value (s[q] * (44100 - f) + s[q + 1] * f) / 44100, rounded half away
 // from zero; past the last source frame s[q + 1] is s[q].
 //
+// Mixing: each side of the output is
+//   floor(sum over channels of sample * volume * share * master / 2^14),
+// held within -32768..32767 (never wrapped), where volume and master are
+// 0..32 and share is min(16, 16 - pan) on the left, min(16, 16 + pan) on the
+// right. A mono sound gives both sides the same sample.
+//
 // New calls, unlike the original's tables, check their arguments: each returns
 // a negative KZ_SND_E* code for what it refuses, and changes nothing then.
 #ifndef KZ_SOUND_H

@@ -63,6 +63,7 @@ int kz_run(HINSTANCE instance, int (*gamemain)()) {
     int result = 0;
     try {
         result = gamemain();
+        kz_soundtail();
     } catch (const kz_windowclosed&) {
         // The window was closed under the game: leave it and shut down.
     }
@@ -91,6 +92,7 @@ void kz_getcurrentpath() {
 }
 
 void kz_clean() {
+    KZ_ResetSound();
     kz_cleanspritealloc();
     kz_rleforget(nullptr);
     // Every record goes, active or not: a hidden sprite is still the table's.
@@ -120,6 +122,8 @@ void KZ_Refresh() {
     } else if (kz_refresh) {
         kz_whenrefresh();
     }
+    // The frame's sound is made with its picture, whether the picture changed or not.
+    KZ_MixFrame();
 
     uint32_t t = GetTickCount();
     MSG msg;

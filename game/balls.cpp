@@ -43,6 +43,7 @@ void AjouterBall() {
     KZ_CreateSprite(SPR_BALL + i, balls_spr, 8, 8, 300, 300);
     kz_sprites[SPR_BALL + i]->frame = b.speed;
     nballs++;
+    play(Sfx::Enter);
 }
 
 int8_t DeplacerBall(uint8_t position) {
@@ -79,6 +80,7 @@ int8_t DeplacerBall(uint8_t position) {
         score = int32_t(uint32_t(score) + uint32_t(combo));
         combodown = 40;
         AddSparks(i);
+        play(Sfx::Burst, combo, b.x);
         return -1;
     }
 

@@ -72,6 +72,7 @@ void refresh(bool title) {
 void setup() {
     number[0] = 0;
     KZ_Init();
+    load_sounds();
     KZ_CreateSprite(SPR_QUIT, &kz_quit, 16, 16, 232, 8);
     KZ_InitDebug(0);
     kz_showfps = 0;
@@ -147,6 +148,7 @@ void round_start() {
     make_text(1, 32, 296, 240, 191, "Score  :", 1);
     make_text(3, 112, 8, 160, 72, number, 1);
     make_text(4, 112, 296, 200, 96, "", 1);
+    play(Sfx::Start);
 }
 
 }  // namespace
@@ -162,6 +164,7 @@ bool FrameLogic(int32_t& shown) {
         if (carres[i].life <= 15) {
             carres[i].life++;
             kz_sprites[SPR_CARRE + i]->zoom = carres[i].life * 64;
+            if (carres[i].life == 16) play(Sfx::Grown);
         } else if (KZ_SpriteTouched(SPR_CARRE + i)) {
             lost = 1;
         }
@@ -185,7 +188,10 @@ bool FrameLogic(int32_t& shown) {
 int main() {
     setup();
     for (;;) {
-        if (title_screen()) return 0;
+        if (title_screen()) {
+            play(Sfx::Quit);
+            return 0;
+        }
         round_start();
         int32_t shown = -1;
         while (!lost) {
@@ -195,11 +201,15 @@ int main() {
             if (level % 8 == 0) AjouterCarre();
             for (int n = 0; n < level; n++) AjouterBall();
             while (!lost && nballs > 0) {
-                if (FrameLogic(shown)) return 0;
+                if (FrameLogic(shown)) {
+                    play(Sfx::Quit);
+                    return 0;
+                }
                 refresh(false);
                 UpdateColor();  // the colour for the next frame
             }
         }
+        play(Sfx::Lost);
     }
 }
 

@@ -98,6 +98,17 @@ void MoveSparks();
 void UpdateColor();
 void FillAngles();
 
+// ---- sound -----------------------------------------------------------------
+
+// The effects (game/sound.cpp): a round starts, a ball comes in, a square is
+// full-grown, the round is lost, the quit button, a ball bursts.
+enum class Sfx { Start, Enter, Grown, Lost, Quit, Burst };
+// Loads them (setup does, after KZ_Init).
+void load_sounds();
+// Plays one. A burst: `chain` is the chain's length so far (its pitch climbs
+// with it), `x` where the ball was (its place between the speakers).
+void play(Sfx effect, int chain = 0, int x = KZ_SCREEN_W / 2);
+
 // ---- the game --------------------------------------------------------------
 
 // The game's entry, called once by WinMain. Returns 0 when the quit button is

@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "ZAriz.h"
+#include "display/audio.h"
 #include "display/browser.h"
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/picture.h"
 #include "display/sdl.h"
 #include "kz_internal.h"
+#include "program/audio_file.h"
 #include "program/capture.h"
 #include "program/keys.h"
 #include "program/output_file.h"
@@ -42,6 +44,8 @@ struct Settings {
     long long seed = -1;
     const char* screenshot = nullptr;
     const char* record = nullptr;
+    const char* audio_out = nullptr;
+    bool mute = false;
     bool no_pause = false;
     bool hash = false;
     bool help = false;
@@ -213,6 +217,22 @@ std::vector<Option> option_table() {
          "line at the end says how many were. Delays alternate 2 and 3 centiseconds at 40 frames a second "
          "and add up to the run's length",
          true},
+        {"--audio-out", "FILE.wav", "write the whole run's sound to FILE.wav (44,100 Hz 16-bit stereo)",
+         [&](const char* v) {
+             if (!*v || !ends_with(v, ".wav")) return std::string("--audio-out needs a name ending in .wav");
+             s.audio_out = v;
+             return std::string();
+         },
+         "write the whole run's sound (also headless) to FILE.wav: 16-bit stereo PCM at 44,100 Hz, the "
+         "samples the mixer made, streamed to the file. The sound is written whether or not it is muted",
+         true},
+        {"--mute", nullptr, "start with the sound muted (M toggles it)",
+         [&](const char*) {
+             s.mute = true;
+             return std::string();
+         },
+         "start with the sound muted; M toggles it in the window. Muted, the mixer runs on: the run's sound "
+         "(`--audio-out`, `--hash`) is the same"},
         {"--no-pause", nullptr, "keep running while the window is minimised or without focus",
          [&](const char*) {
              s.no_pause = true;
@@ -220,7 +240,8 @@ std::vector<Option> option_table() {
          }},
         {"--hash", nullptr,
          "at the end, print 'hash' and the 64-bit FNV-1a (16 hex digits) of the\n"
-         "last shown picture's bytes (RGB565, little-endian, row by row)",
+         "last shown picture's bytes (RGB565, little-endian, row by row), then\n"
+         "'audio' and the same of every sample of the run's sound",
          [&](const char*) {
              s.hash = true;
              return std::string();
@@ -371,7 +392,7 @@ int main(int argc, char** argv) {
             }
         // The entry's own files are tried; a program's own (the best score)
         // may lie in a folder it makes itself.
-        std::string why = zp::unwritable(file, file == s.screenshot || file == s.record);
+        std::string why = zp::unwritable(file, file == s.screenshot || file == s.record || file == s.audio_out);
         if (!why.empty()) {
             fprintf(stderr, "%s: cannot write '%s': %s\n", program, zp::printable(file).c_str(), why.c_str());
             return 2;
@@ -387,13 +408,23 @@ int main(int argc, char** argv) {
     if (s.frames > 0) zp::set_frame_limit(unsigned(s.frames));
     if (s.seed >= 0) zp::set_seed(unsigned(s.seed));
     zp::set_pause_enabled(!s.no_pause);
+    zp::set_audio_complaint([program](const std::string& why) {
+        fprintf(stderr, "%s: %s\n", program, why.c_str());
+    });
+    if (s.mute) KZ_MuteSound(1);
     std::string error;
     const auto recording_stopped = [program](const std::string& why) {
         fprintf(stderr, "%s: recording to '%s' stopped: %s (the file is removed; the run goes on)\n", program,
                 zp::printable(zp::recording_summary().path).c_str(), why.c_str());
     };
+    if (s.audio_out && !zp::start_audio_file(s.audio_out, error)) {
+        fprintf(stderr, "%s: cannot write '%s': %s\n", program, zp::printable(s.audio_out).c_str(), error.c_str());
+        zp::shutdown();
+        return 2;
+    }
     if (s.record && !zp::start_recording(s.record, error, recording_stopped)) {
         fprintf(stderr, "%s: cannot write '%s': %s\n", program, zp::printable(s.record).c_str(), error.c_str());
+        zp::discard_audio_file();
         zp::shutdown();
         return 2;
     }
@@ -419,6 +450,17 @@ int main(int argc, char** argv) {
     } else if (!zp::recording_failed().empty()) {
         result = 1;  // said when it stopped
     }
+    if (s.audio_out) {
+        uint64_t frames = 0;
+        if (zp::stop_audio_file(frames, error)) {
+            printf("%s: wrote %.2f s of sound to %s\n", program, double(frames) / KZ_AUDIO_RATE,
+                   zp::printable(s.audio_out).c_str());
+        } else {
+            fprintf(stderr, "%s: could not write the sound to '%s': %s\n", program,
+                    zp::printable(s.audio_out).c_str(), error.c_str());
+            result = 1;
+        }
+    }
     if (s.screenshot && !zp::save_picture(s.screenshot, &error)) {
         fprintf(stderr, "%s: could not write the picture to '%s': %s\n", program,
                 zp::printable(s.screenshot).c_str(), error.c_str());
@@ -431,6 +473,7 @@ int main(int argc, char** argv) {
         static const uint16_t black[KZ_SCREEN_W * KZ_SCREEN_H] = {};
         const uint16_t* shown = zp::last_picture();
         printf("hash %016llx\n", static_cast<unsigned long long>(zp::picture_hash(shown ? shown : black)));
+        printf("audio %016llx\n", static_cast<unsigned long long>(zp::audio_hash()));
     }
     if (!zp::flush_stdout(program) && result == 0) result = 1;
     zp::shutdown();
