@@ -48,5 +48,5 @@ target_link_libraries(zariz_options_table PUBLIC zariz_engine zariz_program ${ZA
                       zariz_desktop)
 if(NOT CMAKE_CROSSCOMPILING)
   add_executable(zariz_options EXCLUDE_FROM_ALL ${ZARIZ_DIR}/tools/zariz_options.cpp)
-  target_link_libraries(zariz_options PRIVATE zariz_options_table zariz_game)
+  target_link_libraries(zariz_options PRIVATE zariz_options_table zariz_game zariz_program)
 endif()

@@ -113,7 +113,7 @@ if(ZARIZ_TESTS)
   endif()
   target_link_libraries(test_text PRIVATE GIF::GIF)
   # The README and the manual page checked against the option table.
-  target_link_libraries(test_game_options PRIVATE zariz_options_table)
+  target_link_libraries(test_game_options PRIVATE zariz_options_table zariz_program)
   # Each example's picture after 100 headless frames equals the one its README shows.
   if(ZARIZ_EXAMPLES)
     # The script runs the program itself: through the emulator in a cross build.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/audio.h"
 #include "display/browser.h"
 #include "display/display.h"
 #include "display/events.h"
@@ -46,6 +47,19 @@ EM_JS(void, page_title, (const wchar_t* title, const char* note), {
 });
 
 EM_JS(void, page_closed, (), { Module.zp.closed(); });
+
+// A frame's sound for the page's speakers (web/page.js plays it through Web
+// Audio, once the browser lets it: after the first touch or key).
+EM_JS(void, page_audio, (const int16_t* stereo, int frames), {
+    Module.zp.audio(HEAP16.subarray(stereo >> 1, (stereo >> 1) + frames * 2), frames);
+});
+EM_JS(double, page_audio_underruns, (), { return Module.zp.underruns(); });
+
+class PageAudio : public AudioOutput {
+public:
+    void play(const int16_t* stereo, int frames) override { page_audio(stereo, frames); }
+    uint64_t underruns() const override { return uint64_t(page_audio_underruns()); }
+};
 
 // Kinds of queued input, as page.js writes them; stylus positions are in
 // picture pixels, keys are virtual-key codes. A tab in the background pauses
@@ -117,6 +131,7 @@ void browser_yield() { page_sleep(0); }
 
 bool use_browser() {
     install_backend(std::make_unique<BrowserBackend>(), false);
+    set_audio_output(std::make_unique<PageAudio>());
     return true;
 }
 

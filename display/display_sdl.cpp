@@ -307,6 +307,7 @@ public:
         case SDLK_ESCAPE: return KEY_ESCAPE;
         case SDLK_F9: return KEY_F9;
         case SDLK_F12: return KEY_F12;
+        case SDLK_m: return KEY_M;
         default: return 0;
         }
     }

@@ -30,6 +30,7 @@ enum class Ev {
 constexpr int KEY_ESCAPE = 0x1B;
 constexpr int KEY_F9 = 0x78;
 constexpr int KEY_F12 = 0x7B;
+constexpr int KEY_M = 0x4D;
 
 // Delivers one event to the program's window `window` (null: none, nothing is
 // delivered). `raw_ms`: the display's own clock, for the pause clock.

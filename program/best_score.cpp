@@ -110,6 +110,35 @@ std::string corrupt_name(const std::string& path) {
 
 }  // namespace
 
+std::string sound_file_beside(const std::string& best_path) {
+    return best_path.empty() ? std::string() : directory_of(best_path) + "/sound";
+}
+
+bool read_muted(const std::string& path) {
+    FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char text[8] = {};
+    const size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    return n >= 5 && !strncmp(text, "muted", 5) && (n == 5 || text[5] == '\n');
+}
+
+bool write_muted(const std::string& path, bool muted) {
+    const std::string dir = directory_of(path);
+    std::string temp = path + ".XXXXXX";
+    const char* text = muted ? "muted\n" : "on\n";
+    int fd = -1;
+    bool ok = make_dirs(dir) && (fd = mkstemp(temp.data())) >= 0;
+    if (ok) {
+        ok = zp::write_all(fd, text, strlen(text)) && sync_file(fd) == 0;
+        ok = close(fd) == 0 && ok;
+        ok = ok && replace_file(temp.c_str(), path.c_str()) == 0;
+        if (!ok) unlink(temp.c_str());
+    }
+    if (!ok) fprintf(stderr, "zariz: could not keep the sound setting in '%s': %s\n", zp::printable(path).c_str(), strerror(errno));
+    return ok;
+}
+
 std::string default_best_file() {
     // XDG's base-directory rules say a relative path is to be ignored.
     const char* data = getenv("XDG_DATA_HOME");

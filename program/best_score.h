@@ -56,4 +56,12 @@ private:
 // unreadable, -2 for corrupt.
 int64_t read_best_file(const std::string& path);
 
+// The sound's setting, kept beside the best score: the file "sound" in its
+// folder ("" for none), holding "muted" or "on". Read: true only for
+// "muted" (missing or anything else is the sound on). Written atomically, its
+// folder made if need be; false, with one line on stderr, when it cannot be.
+std::string sound_file_beside(const std::string& best_path);
+bool read_muted(const std::string& path);
+bool write_muted(const std::string& path, bool muted);
+
 }  // namespace app

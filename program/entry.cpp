@@ -142,7 +142,7 @@ bool open_display(const char* program, bool headless, const SdlOptions& options)
     std::string why, note;
     if (!use_sdl(options, why, note)) return false;
     if (!note.empty()) fprintf(stderr, "%s: %s\n", program, note.c_str());
-    use_capture_keys(program);
+    use_window_keys(program);
     return true;
 #endif
 }

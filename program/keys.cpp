@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/events.h"
+#include "kz_sound.h"
 #include "program/capture.h"
 #include "program/output_file.h"
 #include "program/recorder.h"
@@ -44,12 +45,20 @@ void toggle_recording(const char* program) {
     fflush(stdout);
 }
 
+std::function<void(bool)> g_mute_listener;
+
 }  // namespace
 
-void use_capture_keys(const char* program) {
+void set_mute_listener(std::function<void(bool)> listener) { g_mute_listener = std::move(listener); }
+
+void use_window_keys(const char* program) {
     set_key_handler([program](int key) {
         if (key == KEY_F12) screenshot(program);
         else if (key == KEY_F9) toggle_recording(program);
+        else if (key == KEY_M) {
+            KZ_MuteSound(!KZ_SoundMuted());
+            if (g_mute_listener) g_mute_listener(KZ_SoundMuted());
+        }
         else return false;
         return true;
     });

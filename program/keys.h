@@ -1,10 +1,15 @@
 // The program's own keys on a window: F12 writes the picture as a PNG, F9
 // starts and stops a recording; files go where timestamped_file puts them and
 // each is reported on stdout (failures on stderr) under the program's name.
+// M mutes the sound and brings it back.
 #pragma once
+
+#include <functional>
 
 namespace zp {
 
-void use_capture_keys(const char* program);
+void use_window_keys(const char* program);
+// Told when M has changed the mute (the program remembers it); null: nobody.
+void set_mute_listener(std::function<void(bool muted)> listener);
 
 }  // namespace zp

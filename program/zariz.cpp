@@ -6,6 +6,8 @@
 
 #include "program/best_score.h"
 #include "kz_main.h"
+#include "kz_sound.h"
+#include "program/keys.h"
 #include "game.h"
 
 extern const int zariz_icon_size;
@@ -51,6 +53,13 @@ const zp::ProgramHooks game_hooks = {
     [] { zp::set_window_icon(zariz_icon, zariz_icon_size); },
     [] {
         std::string path = best_file ? best_file : zp::headless() ? "" : app::default_best_file();
+        // M's choice is kept beside the best score; --mute mutes this run
+        // whatever was kept.
+        const std::string sound = app::sound_file_beside(path);
+        if (app::read_muted(sound)) KZ_MuteSound(1);
+        zp::set_mute_listener([sound](bool muted) {
+            if (!sound.empty()) app::write_muted(sound, muted);
+        });
         if (path.empty()) return;
         best = std::make_unique<app::BestScore>(path);
         best->load();

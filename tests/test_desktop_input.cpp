@@ -274,7 +274,7 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
     int frames = 0;
     uint8_t left_seen = 0;
     run_game([&] {
-        zp::use_capture_keys("keys-test");
+        zp::use_window_keys("keys-test");
         KZ_Init();
         kz_showfps = 0;
         kz_bgcolor = 0x001F;

@@ -11,6 +11,7 @@
   const picture = context.createImageData(W, H);
   const best = document.getElementById('best');
   const fullButton = document.getElementById('full');
+  const muteButton = document.getElementById('mute');
   const ended = document.getElementById('ended');
 
   // ?headless&demo&seed=3&frames=2000&hash gives the desktop program's
@@ -71,6 +72,8 @@
       ? { left: '0', right: '0', top: top + height + 2 + 'px', textAlign: 'center' }
       : { left: '8px', right: 'auto', top: '8px', textAlign: 'left' });
     fullButton.hidden = !document.fullscreenEnabled || (below < 48 && beside < 48);
+    muteButton.hidden = below < 48 && beside < 48;
+    muteButton.style.right = fullButton.hidden ? '6px' : '48px';
   }
   window.addEventListener('resize', layout);
   layout();
@@ -125,6 +128,67 @@
   canvas.addEventListener('pointercancel', lift);
   canvas.addEventListener('lostpointercapture', lift);
 
+  // ---- sound: Web Audio, once the browser allows it -----------------------------
+  // Browsers let a page make sound only after a touch or a key: the audio
+  // context is made (or resumed) at the first of them. Each frame's samples
+  // are scheduled right after the ones before, about two frames ahead of the
+  // clock; when the clock has passed the end of what was scheduled, the
+  // speakers ran dry (counted) and the next frame starts two frames ahead
+  // again. Nothing is played twice or out of order. The mute button (and M)
+  // sets a gain of 0; the choice is kept in localStorage.
+  const MUTE_KEY = 'zariz-muted', AHEAD = 0.05;
+  const sound = { context: null, gain: null, next: 0, underruns: 0, started: false };
+  let muted = false;
+  try { muted = localStorage.getItem(MUTE_KEY) === '1'; } catch { /* no storage */ }
+  function showMute() {
+    muteButton.setAttribute('aria-pressed', String(muted));
+    muteButton.title = muted ? 'Sound off (M)' : 'Sound on (M)';
+    muteButton.querySelector('.waves').style.display = muted ? 'none' : '';
+    muteButton.querySelector('.cross').style.display = muted ? '' : 'none';
+    if (sound.gain) sound.gain.gain.value = muted ? 0 : 1;
+  }
+  function toggleMute() {
+    muted = !muted;
+    try { localStorage.setItem(MUTE_KEY, muted ? '1' : '0'); } catch { /* no storage */ }
+    showMute();
+  }
+  muteButton.addEventListener('click', toggleMute);
+  function startSound() {
+    try {
+      if (!sound.context) {
+        const AudioContext = window.AudioContext || window.webkitAudioContext;
+        if (!AudioContext) return;
+        sound.context = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
+        sound.gain = sound.context.createGain();
+        sound.gain.connect(sound.context.destination);
+        showMute();
+      }
+      if (sound.context.state === 'suspended') sound.context.resume().catch(() => {});
+    } catch { /* no sound here: the game runs silent */ }
+  }
+  for (const type of ['pointerdown', 'keydown']) window.addEventListener(type, startSound, { capture: true });
+  function play(samples, count) {
+    const c = sound.context;
+    if (!c || c.state !== 'running' || count <= 0) return;
+    const buffer = c.createBuffer(2, count, 44100);
+    const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
+    for (let i = 0; i < count; i++) {
+      left[i] = samples[2 * i] / 32768;
+      right[i] = samples[2 * i + 1] / 32768;
+    }
+    if (sound.next < c.currentTime) {
+      if (sound.started) sound.underruns++;
+      sound.next = c.currentTime + AHEAD;
+    }
+    sound.started = true;
+    const source = c.createBufferSource();
+    source.buffer = buffer;
+    source.connect(sound.gain);
+    source.start(sound.next);
+    sound.next += count / 44100;
+  }
+  showMute();
+
   const keys = { ArrowUp: 0x26, ArrowDown: 0x28, ArrowLeft: 0x25, ArrowRight: 0x27, Enter: 0x0D };
   function key(event) {
     if (event.key === 'Enter' && event.altKey) {
@@ -135,6 +199,10 @@
     if (event.key === 'Escape') {
       // As closing the window on the desktop: the program ends.
       if (event.type === 'keydown') queue(CLOSE);
+      return;
+    }
+    if ((event.key === 'm' || event.key === 'M') && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      if (event.type === 'keydown' && !event.repeat) toggleMute();
       return;
     }
     const vk = keys[event.key];
@@ -223,6 +291,8 @@
         const beaten = /best ([0-9]+)$/.exec(note);
         if (beaten) storeBest(Number(beaten[1]));
       },
+      audio: play,
+      underruns: () => sound.underruns,
       // The program has closed its window: it has ended.
       closed() {
         keepBest();
