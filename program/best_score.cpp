@@ -120,7 +120,7 @@ bool read_muted(const std::string& path) {
     char text[8] = {};
     const size_t n = fread(text, 1, sizeof text - 1, f);
     fclose(f);
-    return n >= 5 && !strncmp(text, "muted", 5) && (n == 5 || text[5] == '\n');
+    return !strncmp(text, "muted", 5) && (n == 5 || (n == 6 && text[5] == '\n'));
 }
 
 bool write_muted(const std::string& path, bool muted) {

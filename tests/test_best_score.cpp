@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -214,6 +215,28 @@ TEST_F(BestScoreFile, AnUnwritablePlaceIsOneLineAndTheOldScoreStays) {
     if (geteuid() != 0) {
         EXPECT_EQ(get(file), "55\n");
     }
+}
+
+// The mute kept beside the best score: written atomically into a folder made
+// for it; read back as muted only when it says so.
+TEST_F(BestScoreFile, TheSoundSettingLivesBesideTheBestScore) {
+    const std::string sound = app::sound_file_beside(file);
+    EXPECT_EQ(sound, dir + "/sub/sound");
+    EXPECT_EQ(app::sound_file_beside(""), "") << "no best score, no setting";
+    EXPECT_FALSE(app::read_muted(sound)) << "missing: the sound is on";
+    ASSERT_TRUE(app::write_muted(sound, true));
+    EXPECT_TRUE(app::read_muted(sound));
+    ASSERT_TRUE(app::write_muted(sound, false));
+    EXPECT_FALSE(app::read_muted(sound));
+    for (const char* text : {"", "mute", "mutedx", "MUTED", "muted\njunk"}) {
+        put(sound, text);
+        EXPECT_FALSE(app::read_muted(sound)) << '"' << text << '"';
+    }
+    put(sound, "muted");
+    EXPECT_TRUE(app::read_muted(sound)) << "without its newline too";
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/sub")) entries += !e.path().empty();
+    EXPECT_EQ(entries, 1) << "no temporary file left";
 }
 
 TEST(BestScorePlace, FollowsTheDataDirectory) {

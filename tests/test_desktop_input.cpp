@@ -262,7 +262,8 @@ void set_env(const char* name, const char* value) {
 }
 
 // The keys reach the program and the game through the one delivery every
-// display uses: F12 writes the picture, F9 starts and stops a recording, an
+// display uses: F12 writes the picture, F9 starts and stops a recording, M
+// mutes, an
 // arrow key still reaches the game while the program has keys of its own,
 // and Escape closes.
 TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
@@ -273,6 +274,8 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
     set_env("XDG_PICTURES_DIR", dir.string().c_str());
     int frames = 0;
     uint8_t left_seen = 0;
+    std::vector<bool> mutes;
+    zp::set_mute_listener([&](bool muted) { mutes.push_back(muted); });
     run_game([&] {
         zp::use_window_keys("keys-test");
         KZ_Init();
@@ -283,6 +286,9 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
         zp::headless_script(t + 30, Ev::KeyDown, zp::KEY_F12);
         zp::headless_script(t + 60, Ev::KeyDown, zp::KEY_F9);
         zp::headless_script(t + 90, Ev::KeyDown, VK_LEFT);
+        zp::headless_script(t + 120, Ev::KeyDown, zp::KEY_M);
+        zp::headless_script(t + 150, Ev::KeyDown, zp::KEY_M);
+        zp::headless_script(t + 180, Ev::KeyDown, zp::KEY_M);
         zp::headless_script(t + 200, Ev::KeyDown, zp::KEY_F9);
         zp::headless_script(t + 300, Ev::KeyDown, zp::KEY_ESCAPE);
         for (frames = 0; frames < 100; frames++) {
@@ -292,8 +298,11 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
         return 0;
     });
     zp::set_key_handler(nullptr);
+    zp::set_mute_listener(nullptr);
     set_env("XDG_PICTURES_DIR", nullptr);
     EXPECT_LT(frames, 20) << "Escape closes";
+    EXPECT_EQ(mutes, (std::vector<bool>{true, false, true})) << "M mutes and brings the sound back";
+    EXPECT_TRUE(KZ_SoundMuted());
     EXPECT_TRUE(left_seen) << "a device key reaches the game";
     EXPECT_FALSE(zp::recording());
     std::vector<std::string> pngs, gifs;
