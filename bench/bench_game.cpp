@@ -5,6 +5,7 @@
 //
 // The real game runs (WinMain, game::main's set-up and first round); the
 // measurements are taken from inside its first round, where the scene is built.
+// Beside them, the mixer making a frame's sound with eight channels playing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +15,8 @@
 
 #include "game.h"
 #include "game_hooks.h"
+#include "kz_sound.h"
+#include "ratios.h"
 #include "support/harness.h"
 
 namespace {
@@ -146,8 +149,31 @@ void BM_WorstFrameCompose(benchmark::State& state) {
         state.counters["squares"] = ncarres;
     });
 }
-BENCHMARK(BM_WorstFrameCompose);
+BENCHMARK(BM_WorstFrameCompose)->Repetitions(5)->ComputeStatistics("min", minimum);
+
+// Eight channels, every one busy the whole frame: four mono and four stereo
+// sounds, each at its own volume and pan, looping.
+void BM_FrameSoundEightChannels(benchmark::State& state) {
+    engine_reset();
+    std::vector<int16_t> samples(44100 * 2);
+    for (size_t i = 0; i < samples.size(); i++) samples[i] = int16_t((i * 7919) % 65536 - 32768);
+    for (int c = 0; c < 8; c++) {
+        const int sound = KZ_LoadSoundSamples(samples.data(), 44100 / (c % 2 + 1), c % 2 + 1, 44100);
+        KZ_PlaySound(sound, c, 8 + 3 * c, c * 4 - 16, 1);
+    }
+    KZ_SetSoundListener([](const int16_t* stereo, int, int) { benchmark::DoNotOptimize(stereo); });
+    for (auto _ : state) KZ_MixFrame();
+    KZ_SetSoundListener(nullptr);
+    KZ_ResetSound();
+}
+BENCHMARK(BM_FrameSoundEightChannels)->Repetitions(5)->ComputeStatistics("min", minimum);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Ratios ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
+    ratios.table("", {{"sound / compose", {"BM_FrameSoundEightChannels", "BM_WorstFrameCompose"}}});
+    benchmark::Shutdown();
+}

@@ -22,3 +22,7 @@ target_include_directories(zariz_engine PUBLIC $<BUILD_INTERFACE:${ZARIZ_DIR}/en
 target_include_directories(zariz_engine BEFORE PRIVATE ${ZARIZ_DIR}/cmake/no-sdl)
 target_compile_features(zariz_engine PUBLIC cxx_std_20)
 target_link_libraries(zariz_engine PRIVATE ${ZARIZ_GIF})
+# The mixer's loops are written to be vectorised, which the usual -O2 leaves
+# undone (its cost model takes no loop that needs a run-time check).
+set_source_files_properties(${ZARIZ_DIR}/engine/kz_sound.cpp PROPERTIES
+                            COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O3>")

@@ -100,8 +100,10 @@ bool valid_level(int volume, int pan) { return volume >= 0 && volume <= 32 && pa
 // sound played once.
 void mix_channel(Channel& ch, int count) {
     const Sound& s = *sounds[ch.sound];
-    // Gains of 0..512: the volume times the side's share of 16.
-    const int32_t left = ch.volume * std::min(16, 16 - ch.pan), right = ch.volume * std::min(16, 16 + ch.pan);
+    // Gains of 0..512: the volume times the side's share of 16. As 16-bit
+    // numbers, so that the products are the widening kind vector units have.
+    const int16_t left = int16_t(ch.volume * std::min(16, 16 - ch.pan));
+    const int16_t right = int16_t(ch.volume * std::min(16, 16 + ch.pan));
     const int16_t* samples = s.samples.data();
     int i = 0;
     while (i < count) {
@@ -113,16 +115,18 @@ void mix_channel(Channel& ch, int count) {
             ch.position = 0;
         }
         const int n = int(std::min<int64_t>(count - i, s.frames - ch.position));
-        const int16_t* p = samples + size_t(ch.position) * size_t(s.channels);
+        const int16_t* __restrict p = samples + size_t(ch.position) * size_t(s.channels);
+        int32_t* __restrict ml = mix_left + i;
+        int32_t* __restrict mr = mix_right + i;
         if (s.channels == 1) {
             for (int k = 0; k < n; k++) {
-                mix_left[i + k] += p[k] * left;
-                mix_right[i + k] += p[k] * right;
+                ml[k] += int32_t(p[k]) * left;
+                mr[k] += int32_t(p[k]) * right;
             }
         } else {
             for (int k = 0; k < n; k++) {
-                mix_left[i + k] += p[2 * k] * left;
-                mix_right[i + k] += p[2 * k + 1] * right;
+                ml[k] += int32_t(p[2 * k]) * left;
+                mr[k] += int32_t(p[2 * k + 1]) * right;
             }
         }
         i += n;
@@ -240,11 +244,18 @@ void KZ_MixFrame() {
         for (Channel& ch : channels)
             if (ch.sound >= 0) mix_channel(ch, count);
         // Sixteen channels at full gain stay within 32 bits (2^15 * 2^9 * 2^4);
-        // the master's 0..32 is applied in 64, the sum brought back to the
-        // samples' scale (2^9 * 2^5, rounding down) and held at the ends.
-        for (int i = 0; i < count; i++) {
-            out[2 * i] = clamp16((int64_t(mix_left[i]) * master) >> 14);
-            out[2 * i + 1] = clamp16((int64_t(mix_right[i]) * master) >> 14);
+        // the master's 0..32 is applied, the sum brought back to the samples'
+        // scale (2^9 * 2^5, rounding down) and held at the ends.
+        if (master == 32) {
+            for (int k = 0; k < count; k++) {
+                out[2 * k] = int16_t(std::clamp(mix_left[k] >> 9, -32768, 32767));
+                out[2 * k + 1] = int16_t(std::clamp(mix_right[k] >> 9, -32768, 32767));
+            }
+        } else {
+            for (int k = 0; k < count; k++) {
+                out[2 * k] = clamp16((int64_t(mix_left[k]) * master) >> 14);
+                out[2 * k + 1] = clamp16((int64_t(mix_right[k]) * master) >> 14);
+            }
         }
     }
     if (listener) listener(out, count, muted);
