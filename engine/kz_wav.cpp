@@ -6,15 +6,21 @@
 // little-endian order, whatever the machine's own order.
 //
 // The reader is lenient where a player would be, and only there:
-// - The RIFF size bounds the chunks: a chunk header past it is not read (a
-//   file's trailing bytes are often not its own). A RIFF size past the end of
-//   the file (a truncated file, or 0xFFFFFFFF from a writer that could not seek
-//   back) counts as the end of the file.
+// - The RIFF size bounds the chunks: a chunk header that does not end within
+//   it is not read (a file's trailing bytes are often not its own), while a
+//   chunk that starts within it is read as far as the file holds it. A RIFF
+//   size past the end of the file (a truncated file, or 0xFFFFFFFF from a
+//   writer that could not seek back) counts as the end of the file.
 // - The walk ends once both fmt and data are found, so a broken chunk after
 //   the samples does not cost them. fmt may come before or after data.
 // - A data chunk that runs past the end of the file gives the whole frames the
 //   file holds; a partial last frame, and an odd chunk's pad byte, are dropped.
 // - The byte rate is not checked (it says nothing about the samples).
+//
+// The chunks are checked before the format: a missing or cut fmt, or no data,
+// is KZ_SND_ECORRUPT whatever the format. Then fields that contradict each
+// other (0 channels, a block align that is not the frame's) are
+// KZ_SND_ECORRUPT, and a format that is not read KZ_SND_EFORMAT.
 #include "kz_wav.h"
 
 #include "kz_sound.h"
