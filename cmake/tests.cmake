@@ -16,13 +16,15 @@ if(ZARIZ_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  if(NOT EXISTS ${ZARIZ_GIF_CORPUS}/MANIFEST.tsv)
-    if(ZARIZ_REQUIRE_GIF_CORPUS)
-      message(FATAL_ERROR "GIF corpus not found at ${ZARIZ_GIF_CORPUS} (ZARIZ_GIF_CORPUS)")
+  foreach(kind GIF WAV)
+    if(NOT EXISTS ${ZARIZ_${kind}_CORPUS}/MANIFEST.tsv)
+      if(ZARIZ_REQUIRE_${kind}_CORPUS)
+        message(FATAL_ERROR "${kind} corpus not found at ${ZARIZ_${kind}_CORPUS} (ZARIZ_${kind}_CORPUS)")
+      endif()
+      message(WARNING "${kind} corpus not found at ${ZARIZ_${kind}_CORPUS}: its corpus tests will be skipped "
+                     "(set ZARIZ_${kind}_CORPUS)")
     endif()
-    message(WARNING "GIF corpus not found at ${ZARIZ_GIF_CORPUS}: the corpus tests will be skipped "
-                   "(set ZARIZ_GIF_CORPUS)")
-  endif()
+  endforeach()
   # Every test has a time limit, so that a hang fails with its name instead of
   # holding up the run. The slowest take about 3 s, and 10 to 25 s in a
   # sanitizer build on a busy machine; the executables with the slowest ones
@@ -37,7 +39,7 @@ if(ZARIZ_TESTS)
   #   child-process  starts the program as a child (an emulator runs the test, not its child)
   #   posix          POSIX fixtures: private folders, permissions, setenv, signals
   #   malloc-hook    replaces malloc, passing on to the C library's own entry points
-  #   corpus         reads the shared GIF corpus
+  #   corpus         reads a shared corpus (GIF, WAV)
   #   golden         compares whole pictures or runs with checked-in ones
   set(ZARIZ_LABELS_test_display window)
   set(ZARIZ_LABELS_test_signals child-process posix)
@@ -45,6 +47,7 @@ if(ZARIZ_TESTS)
   set(ZARIZ_LABELS_test_best_score posix)
   set(ZARIZ_LABELS_test_gif_alloc malloc-hook)
   set(ZARIZ_LABELS_test_gif corpus)
+  set(ZARIZ_LABELS_test_wav corpus)
   set(ZARIZ_LABELS_test_game_golden golden)
   set(ZARIZ_LABELS_LEFT_OUT "")
   if(WIN32)
@@ -75,7 +78,8 @@ if(ZARIZ_TESTS)
     endif()
     target_link_libraries(${name} PRIVATE zariz_winmain zariz_test_support GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE ZARIZ_SOURCE_DIR="${ZARIZ_DIR}"
-                                               ZARIZ_GIF_CORPUS="${ZARIZ_GIF_CORPUS}")
+                                               ZARIZ_GIF_CORPUS="${ZARIZ_GIF_CORPUS}"
+                                               ZARIZ_WAV_CORPUS="${ZARIZ_WAV_CORPUS}")
     set(lock "")
     if(name STREQUAL "test_display")
       # Its windows share one X server: two at once take the focus from each
