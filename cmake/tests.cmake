@@ -126,7 +126,7 @@ if(ZARIZ_TESTS)
       get_filename_component(name ${src} NAME_WE)
       add_test(NAME example_${name}_picture
         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:example_${name}> "-DEMULATOR=${ZARIZ_EMULATOR}"
-                -DPICTURE=${ZARIZ_DIR}/examples/pictures/${name}.png
+                -DPICTURE=${ZARIZ_DIR}/examples/pictures/${name}.png -DAUDIO=${ZARIZ_DIR}/examples/pictures/${name}.audio
                 -DOUT=${CMAKE_CURRENT_BINARY_DIR}/example_${name}.png -P ${ZARIZ_DIR}/examples/picture.cmake)
       set_tests_properties(example_${name}_picture PROPERTIES LABELS golden TIMEOUT ${ZARIZ_TEST_TIMEOUT})
     endforeach()

@@ -368,3 +368,37 @@ TEST(GamePlay, ClosingTheWindowEndsTheGame) {
 }
 
 }  // namespace
+
+// The sound effects start in the frame of their event, each on its channel
+// (0 a round's start, 1 balls coming in, 2 a square full-grown, 3 a lost
+// round, 4..7 bursts), and at no other time. The demo's pilot plays, then
+// stops steering and the round is lost; a
+// channel that has just started is at position 0 when the frame is looked at
+// (its samples are made by the refresh that follows).
+TEST(GamePlay, EachSoundEffectStartsInTheFrameOfItsEvent) {
+    bool was_title = true;
+    int16_t last_level = 0;
+    int32_t last_score = 0;
+    int32_t last_life[MAXCARRES] = {};
+    int seen[8] = {};
+    play(1, [&](int f, bool title) {
+        if (f == 0) demo = true;
+        if (f == 2000) demo = false;  // the pilot lets go: a ball soon reaches the cursor
+        if (f == 3000) quit();
+        const auto started = [](int c) { return KZ_ChannelPlaying(c) == 1 && KZ_ChannelPosition(c) == 0; };
+        bool grown = false;
+        for (int i = 0; i < ncarres; i++) grown |= !title && carres[i].life == 16 && last_life[i] == 15;
+        const bool bursts = started(4) || started(5) || started(6) || started(7);
+        EXPECT_EQ(started(0), was_title && !title) << "round start, frame " << f;
+        EXPECT_EQ(started(1), !title && level != last_level) << "balls coming in, frame " << f;
+        EXPECT_EQ(started(3), title && !was_title) << "round lost, frame " << f;
+        EXPECT_EQ(bursts, !title && score > last_score) << "burst, frame " << f;
+        EXPECT_EQ(started(2), grown) << "square full-grown, frame " << f;
+        for (int c = 0; c < 8; c++) seen[c] += started(c);
+        was_title = title;
+        last_level = title ? 0 : level;
+        last_score = title ? 0 : score;
+        for (int i = 0; i < MAXCARRES; i++) last_life[i] = i < ncarres ? carres[i].life : 0;
+    });
+    for (int c = 0; c < 8; c++) EXPECT_GT(seen[c], 0) << "channel " << c << " never started";
+}
