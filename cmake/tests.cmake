@@ -173,5 +173,14 @@ if(ZARIZ_TESTS)
     set_tests_properties(game_return_is_exit_code_${mode} PROPERTIES SKIP_REGULAR_EXPRESSION "no display: skipped" TIMEOUT 120)
   endforeach()
   set_tests_properties(game_return_is_exit_code_window PROPERTIES LABELS window RESOURCE_LOCK x_display)
+  # The speakers play the run's sound: SDL's disk driver against --audio-out.
+  if(NOT CMAKE_CROSSCOMPILING AND TARGET zariz)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME sound_reaches_the_speakers
+             COMMAND Python3::Interpreter ${ZARIZ_DIR}/tests/audio_device.py $<TARGET_FILE:zariz>
+                     ${CMAKE_CURRENT_BINARY_DIR}/audio_device)
+    set_tests_properties(sound_reaches_the_speakers PROPERTIES LABELS window RESOURCE_LOCK x_display
+                         SKIP_REGULAR_EXPRESSION "no display: skipped" TIMEOUT 120)
+  endif()
   set_tests_properties(game_return_is_exit_code_headless PROPERTIES LABELS unit)
 endif()

@@ -83,7 +83,12 @@ private:
 class SdlAudio : public AudioOutput {
 public:
     ~SdlAudio() override {
-        if (device) SDL_CloseAudioDevice(device);
+        if (device) {
+            // What is queued plays out first (the sound of the quit, the
+            // frames of a run's end), up to a second.
+            for (int waited = 0; SDL_GetQueuedAudioSize(device) > 0 && waited < 1000; waited += 10) SDL_Delay(10);
+            SDL_CloseAudioDevice(device);
+        }
         if (initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 

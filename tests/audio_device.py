@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""What a window's run sends to the speakers is the run's sound, in order:
+the program runs the demo in a window with SDL's disk audio driver, which
+writes what it plays to a file, and with --audio-out; the two must hold the
+same samples in the same order once silence is left out of both (the
+speakers add silence where they ran dry, and ahead of the first sound),
+nothing repeated, nothing skipped.
+
+    audio_device.py PROGRAM WORKDIR
+Without a display (and unless ZARIZ_REQUIRE_DISPLAY=1) it says "no display:
+skipped".
+"""
+import os
+import struct
+import subprocess
+import sys
+import wave
+
+
+def frames_without_silence(data):
+    values = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 4 * 4])
+    return [values[i:i + 2] for i in range(0, len(values), 2) if values[i] or values[i + 1]]
+
+
+def main():
+    program, work = sys.argv[1], sys.argv[2]
+    required = os.environ.get("ZARIZ_REQUIRE_DISPLAY") == "1"
+    if not os.environ.get("DISPLAY") and not required:
+        print("no display: skipped")
+        return 0
+    os.makedirs(work, exist_ok=True)
+    played, written = os.path.join(work, "played.raw"), os.path.join(work, "written.wav")
+    for path in (played, written):
+        if os.path.exists(path):
+            os.remove(path)
+    env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=played, XDG_DATA_HOME=work)
+    run = subprocess.run([program, "--demo", "--seed", "3", "--frames", "160", "--no-pause", "--scale", "1",
+                          "--audio-out", written], env=env, capture_output=True, text=True, timeout=60)
+    if "cannot open a window" in run.stderr and not required:
+        print("no display: skipped (%s)" % run.stderr.strip())
+        return 0
+    if run.returncode != 0:
+        print("the run failed (%d): %s" % (run.returncode, run.stderr))
+        return 1
+    with wave.open(written) as w:
+        mixed = frames_without_silence(w.readframes(w.getnframes()))
+    with open(played, "rb") as f:
+        heard = frames_without_silence(f.read())
+    print("mixed: %d frames of sound; the speakers: %d" % (len(mixed), len(heard)))
+    if not mixed:
+        print("the run made no sound to compare")
+        return 1
+    if heard != mixed:
+        first = next((i for i, (a, b) in enumerate(zip(heard, mixed)) if a != b), min(len(heard), len(mixed)))
+        print("the speakers' sound differs from the run's from frame %d of sound on" % first)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
