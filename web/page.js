@@ -137,7 +137,7 @@
   // again. Nothing is played twice or out of order. The mute button (and M)
   // sets a gain of 0; the choice is kept in localStorage.
   const MUTE_KEY = 'zariz-muted', AHEAD = 0.05;
-  const sound = { context: null, gain: null, next: 0, underruns: 0, started: false };
+  const sound = { context: null, gain: null, next: 0, underruns: 0, started: false, frames: 0 };
   let muted = false;
   try { muted = localStorage.getItem(MUTE_KEY) === '1'; } catch { /* no storage */ }
   function showMute() {
@@ -161,6 +161,10 @@
         sound.context = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
         sound.gain = sound.context.createGain();
         sound.gain.connect(sound.context.destination);
+        // The sound's state, for whoever looks at the page (its tests too).
+        const state = () => { document.body.dataset.sound = sound.context.state; };
+        sound.context.addEventListener('statechange', state);
+        state();
         showMute();
       }
       if (sound.context.state === 'suspended') sound.context.resume().catch(() => {});
@@ -186,6 +190,7 @@
     source.connect(sound.gain);
     source.start(sound.next);
     sound.next += count / 44100;
+    sound.frames++;
   }
   showMute();
 
@@ -293,6 +298,8 @@
       },
       audio: play,
       underruns: () => sound.underruns,
+      // Frames of sound handed to the speakers so far.
+      soundFrames: () => sound.frames,
       // The program has closed its window: it has ended.
       closed() {
         keepBest();

@@ -179,6 +179,36 @@ test('a tab keeps the larger of its best score and the one another tab stored', 
   await context.close();
 });
 
+// Browsers make sound only after a touch or a key: none before, then the
+// frames' sound is scheduled. The mute button and M mute it, and the choice
+// is kept across a reload.
+test('sound starts at the first touch; the mute button and M mute it, and it is kept', async () => {
+  const { context, page, faults } = await open('', PHONE);
+  await firstFrame(page);
+  await frames(page, 4);
+  assert.equal(await page.evaluate(() => document.body.dataset.sound), undefined, 'no audio before a touch');
+  await page.touchscreen.tap(...await at(page, 120, 250));
+  await until(page, () => document.body.dataset.sound === 'running', null, 'the sound runs after the first touch');
+  await until(page, () => Module.zp.soundFrames() >= 20, null, 'the frames\' sound reaches the speakers');
+  const pressed = () => page.evaluate(() => document.getElementById('mute').getAttribute('aria-pressed'));
+  assert.equal(await pressed(), 'false');
+  const mute = await page.evaluate(() => {
+    const m = document.getElementById('mute').getBoundingClientRect(), s = document.getElementById('screen').getBoundingClientRect();
+    return { x: m.left + m.width / 2, y: m.top + m.height / 2, clear: m.top >= s.bottom || m.right <= s.left || m.left >= s.right };
+  });
+  assert.ok(mute.clear, 'the button is beside the picture, not over it');
+  await page.touchscreen.tap(mute.x, mute.y);
+  assert.equal(await pressed(), 'true');
+  assert.equal(await page.evaluate(() => localStorage.getItem('zariz-muted')), '1');
+  await page.reload();
+  await firstFrame(page);
+  assert.equal(await pressed(), 'true', 'kept across a reload');
+  await page.keyboard.press('m');
+  assert.equal(await pressed(), 'false', 'M brings the sound back');
+  assert.deepEqual(faults, []);
+  await context.close();
+});
+
 test('after one visit the page plays offline', async () => {
   const { context, page, faults } = await open('?seed=1');
   await firstFrame(page);
@@ -190,14 +220,19 @@ test('after one visit the page plays offline', async () => {
   await context.close();
 });
 
-test('?headless&demo&seed=3&frames=2000&hash prints the desktop program\'s line', async () => {
+test('?headless&demo&seed=3&frames=2000&hash prints the desktop program\'s lines, picture and sound', async () => {
   const desktop = execFileSync(process.env.ZARIZ_DESKTOP || 'build/zariz',
     ['--headless', '--demo', '--seed', '3', '--frames', '2000', '--hash'], { encoding: 'utf8' });
-  const expected = desktop.split('\n').find((l) => l.startsWith('hash '));
-  assert.match(expected, /^hash [0-9a-f]{16}$/);
+  const expected = desktop.split('\n').filter((l) => /^(hash|audio) /.test(l));
+  assert.equal(expected.length, 2);
+  assert.match(expected[1], /^audio [0-9a-f]{16}$/);
   const { context, page, faults } = await open('?headless&demo&seed=3&frames=2000&hash');
-  const line = await page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 60000 });
-  assert.equal(line.text(), expected);
+  const lines = [];
+  const both = new Promise((resolve) => page.on('console', (m) => {
+    if (/^(hash|audio) /.test(m.text()) && lines.push(m.text()) === 2) resolve();
+  }));
+  await Promise.race([both, page.waitForTimeout(60000)]);
+  assert.deepEqual(lines, expected);
   assert.deepEqual(faults, []);
   await context.close();
 });
