@@ -4,7 +4,8 @@ the program runs the demo in a window with SDL's disk audio driver, which
 writes what it plays to a file, and with --audio-out; the two must hold the
 same samples in the same order once silence is left out of both (the
 speakers add silence where they ran dry, and ahead of the first sound),
-nothing repeated, nothing skipped.
+nothing repeated, nothing skipped. And without an audio device the run
+says so in one line and plays on.
 
     audio_device.py PROGRAM WORKDIR
 Without a display (and unless ZARIZ_REQUIRE_DISPLAY=1) it says "no display:
@@ -53,6 +54,15 @@ def main():
     if heard != mixed:
         first = next((i for i, (a, b) in enumerate(zip(heard, mixed)) if a != b), min(len(heard), len(mixed)))
         print("the speakers' sound differs from the run's from frame %d of sound on" % first)
+        return 1
+
+    # No audio device is no error: one line says so, and the run plays on.
+    env["SDL_AUDIODRIVER"] = "no-such-driver"
+    run = subprocess.run([program, "--demo", "--seed", "3", "--frames", "60", "--no-pause", "--scale", "1"],
+                         env=env, capture_output=True, text=True, timeout=60)
+    lines = run.stderr.splitlines()
+    if run.returncode != 0 or len(lines) != 1 or "no sound" not in lines[0] or "runs silent" not in lines[0]:
+        print("without an audio device: exit %d, stderr %r" % (run.returncode, run.stderr))
         return 1
     return 0
 
