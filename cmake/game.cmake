@@ -18,9 +18,12 @@ target_link_libraries(zariz_game PUBLIC zariz_engine)
 # The demo's pilot moves the raw stylus, as the window procedure does.
 target_include_directories(zariz_game PRIVATE ${ZARIZ_DIR})
 
-# The game's desktop side: its best score kept between runs, its icon.
-add_library(zariz_desktop STATIC ${ZARIZ_DIR}/program/best_score.cpp ${ZARIZ_DIR}/program/icon_data.cpp)
+# The game's desktop side: its best score kept between runs, its icon, the
+# strip below the picture.
+add_library(zariz_desktop STATIC ${ZARIZ_DIR}/program/best_score.cpp ${ZARIZ_DIR}/program/icon_data.cpp
+            ${ZARIZ_DIR}/program/strip.cpp)
 target_include_directories(zariz_desktop PUBLIC ${ZARIZ_DIR})
+target_link_libraries(zariz_desktop PUBLIC zariz_engine)
 target_compile_features(zariz_desktop PUBLIC cxx_std_20)
 
 # The desktop executable: the shared process entry and the game.

@@ -110,6 +110,7 @@ if(ZARIZ_TESTS)
   if(TARGET test_best_score)
     target_link_libraries(test_best_score PRIVATE zariz_desktop)
   endif()
+  target_link_libraries(test_strip PRIVATE zariz_desktop)
   # The program itself, run as a user would.
   if(TARGET test_cli)
     target_compile_definitions(test_cli PRIVATE ZARIZ_PROGRAM="$<TARGET_FILE:zariz>" ZARIZ_VERSION="${PROJECT_VERSION}")

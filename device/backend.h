@@ -31,8 +31,10 @@ public:
     virtual void window_created(const wchar_t* title) = 0;
     virtual void window_destroyed() = 0;
     virtual void present(const uint16_t* pixels) = 0;
-    // The title note changed.
+    // The title note, or the pause, changed.
     virtual void retitle() {}
+    // What the strip outside the picture shows changed.
+    virtual void restrip() {}
 };
 
 // ---- above: defined by the display floor (display/display.cpp) ---------------

@@ -25,6 +25,8 @@ std::function<void(const uint16_t*, uint32_t)> g_observer;
 std::string g_title_note;
 const uint32_t* g_icon = nullptr;
 int g_icon_size = 0;
+StripPainter g_strip;
+int g_strip_height = 0;
 
 }  // namespace
 
@@ -65,10 +67,35 @@ void shutdown() {
 
 void set_title_note(const std::string& note) {
     g_title_note = note;
-    if (g_backend) g_backend->retitle();
+    notes_changed();
 }
 
 const std::string& title_note() { return g_title_note; }
+
+std::string shown_note() { return g_pause.paused() ? g_title_note + " - paused" : g_title_note; }
+
+void set_strip(StripPainter painter, int height) {
+    g_strip = std::move(painter);
+    g_strip_height = g_strip ? height : 0;
+}
+
+int strip_height() { return g_strip_height; }
+
+StripPicture paint_strip(int width, int height) {
+    if (!g_strip || width <= 0 || height <= 0) return {};
+    StripPicture p = g_strip(width, height);
+    if (p.w <= 0 || p.h <= 0 || p.w > width || p.h > height || p.pixels.size() != size_t(p.w) * size_t(p.h)) return {};
+    return p;
+}
+
+void notes_changed() {
+    if (g_backend) {
+        g_backend->retitle();
+        g_backend->restrip();
+    }
+}
+
+void pause_changed() { notes_changed(); }
 
 void set_window_icon(const uint32_t* pixels, int size) {
     g_icon = pixels;
@@ -86,7 +113,9 @@ uint32_t engine_ticks() { return g_pause.now(backend()->ticks()); }
 
 void set_pause_enabled(bool on) {
     g_pause_enabled = on;
+    const bool was = g_pause.paused();
     g_pause.enable(on, backend()->ticks());
+    if (g_pause.paused() != was) pause_changed();
 }
 
 bool paused() { return g_pause.paused(); }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/backend.h"
 #include "display/pause.h"
@@ -39,8 +40,35 @@ void set_pause_enabled(bool on);
 // (kz_main.h), shown by the display.
 void set_title_note(const std::string& note);
 const std::string& title_note();
+// The note as a window's title shows it: the program's, then " - paused"
+// while the pause clock stands.
+std::string shown_note();
 void set_window_icon(const uint32_t* pixels, int size);
 const uint32_t* window_icon(int& size);
+
+// The strip outside the picture: a few lines the program shows beside the
+// game (its best score, a hint), never drawn into the picture, so that
+// screenshots, recordings and hashes are the same with it and without it.
+// The program paints it, in picture pixels, for the room a display offers:
+// `width` x `height` (below the picture: the picture's width and the height
+// given here; in a full screen's letterbox maybe a narrow, tall column). It
+// may use less; an empty one is none. The display scales it as the picture.
+struct StripPicture {
+    int w = 0, h = 0;
+    std::vector<uint16_t> pixels;  // RGB565, w * h
+};
+using StripPainter = std::function<StripPicture(int width, int height)>;
+// Set before the display opens; `height`: the strip's height below the
+// picture, in picture pixels (the window grows by it). Null: no strip.
+void set_strip(StripPainter painter, int height);
+// The strip's height below the picture, 0 for none; and its painting.
+int strip_height();
+StripPicture paint_strip(int width, int height);
+// What the strip or the title shows has changed (the program's notes, the
+// pause): the display shows them anew.
+void notes_changed();
+// The pause clock has stopped or started again (events.cpp).
+void pause_changed();
 
 // Every picture that reaches the window, with the engine's time it was shown
 // at; null: none. The program records through it.

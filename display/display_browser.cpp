@@ -104,7 +104,7 @@ public:
         retitle();
     }
 
-    void retitle() override { page_title(title.c_str(), title_note().c_str()); }
+    void retitle() override { page_title(title.c_str(), shown_note().c_str()); }
 
     // The program has ended: the page says so.
     void window_destroyed() override { page_closed(); }

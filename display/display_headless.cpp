@@ -69,7 +69,7 @@ public:
     // could end the pause, so it ends.
     void wait_paused() override {
         if (script.empty()) {
-            for (auto reason : {PauseClock::Minimised, PauseClock::Hidden, PauseClock::Unfocused})
+            for (auto reason : {PauseClock::Minimised, PauseClock::Hidden, PauseClock::Unfocused, PauseClock::Asked})
                 pause_clock().set(reason, false, now);
         } else if (int32_t(script.begin()->first - now) > 0) {
             now = script.begin()->first;

@@ -170,6 +170,7 @@ public:
     bool finger_down = false;
     std::vector<uint16_t> shown = std::vector<uint16_t>(W * H, 0);
     bool shown_stale = true;  // the window does not show `shown` yet
+    bool strip_stale = true;  // nor the strip as it is now
     std::string title;
     bool closing = false;
     // The clock: milliseconds since the display opened. Its own, so that a
@@ -218,7 +219,12 @@ public:
                    " x " + std::to_string(usable.h) + " usable); using " + std::to_string(fits);
             scale = fits;
         }
-        window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale, H * scale,
+        // The strip below the picture makes the window taller when the screen
+        // has room for it at the picture's scale; it never makes the picture
+        // smaller.
+        const int strip = strip_height();
+        const int height = strip > 0 && (H + strip) * scale <= usable.h - TITLE_BAR ? (H + strip) * scale : H * scale;
+        window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale, height,
                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window || !SDL_GetWindowSurface(window)) {
             why = SDL_GetError();
@@ -252,14 +258,34 @@ public:
 
     // The picture's place in the window: the largest integer scale that fits,
     // centred (letterboxed in full screen).
-    SDL_Rect placement() {
+    SDL_Rect placement() { return layout().picture; }
+
+    // The picture's place, and the strip's room: below the picture when the
+    // window has room for it at the picture's scale (the two centred
+    // together), else a column in the letterbox right of the picture when
+    // that is wide enough, else none. Its size in picture pixels is the room
+    // divided by the scale.
+    struct Layout {
+        SDL_Rect picture, strip;  // strip.w == 0: no strip
+        int scale;
+    };
+    static constexpr int MIN_COLUMN = 72, COLUMN_GAP = 4;  // picture pixels
+    Layout layout() {
         int ww = W, wh = H;
         if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
             ww = surface->w;
             wh = surface->h;
         }
-        int s = std::max(1, std::min(ww / W, wh / H));
-        return {(ww - W * s) / 2, (wh - H * s) / 2, W * s, H * s};
+        const int s = std::max(1, std::min(ww / W, wh / H)), sh = strip_height();
+        Layout l{{(ww - W * s) / 2, (wh - H * s) / 2, W * s, H * s}, {0, 0, 0, 0}, s};
+        if (sh <= 0) return l;
+        if ((H + sh) * s <= wh) {
+            l.picture.y = (wh - (H + sh) * s) / 2;
+            l.strip = {l.picture.x, l.picture.y + H * s, W * s, sh * s};
+        } else if (const int column = (ww - (l.picture.x + W * s)) / s - COLUMN_GAP; column >= MIN_COLUMN) {
+            l.strip = {l.picture.x + (W + COLUMN_GAP) * s, l.picture.y, column * s, H * s};
+        }
+        return l;
     }
 
     // Window pixels to screen pixels; outside the picture gives coordinates
@@ -313,14 +339,17 @@ public:
         case SDLK_F9: return KEY_F9;
         case SDLK_F12: return KEY_F12;
         case SDLK_m: return KEY_M;
+        case SDLK_p: return KEY_P;
+        case SDLK_PAUSE: return KEY_PAUSE;
+        case SDLK_SPACE: return KEY_SPACE;
         default: return 0;
         }
     }
 
-    void pause_for(HWND target, Ev ev) {
+    void pause_for(HWND target, Ev ev, int key = 0) {
         if (closing) return;
-        deliver(target, ticks(), ev);
-        // A drag cut off by a pause (a window switch) ends where it was.
+        deliver(target, ticks(), ev, key);
+        // A drag cut off by a pause (a window switch, the pause key) ends where it was.
         if (pause_clock().paused() && mouse_down) {
             int x, y;
             SDL_GetMouseState(&x, &y);
@@ -358,7 +387,11 @@ public:
         // Alt with a key is the desktop's; a release always gets through so
         // that no key stays held.
         if (alt && down) return;
-        if (int code = key_of(key)) deliver(target, ticks(), down ? Ev::KeyDown : Ev::KeyUp, code, down && !first);
+        const int code = key_of(key);
+        if (first && (code == KEY_P || code == KEY_PAUSE || code == KEY_SPACE))
+            pause_for(target, Ev::KeyDown, code);
+        else if (code)
+            deliver(target, ticks(), down ? Ev::KeyDown : Ev::KeyUp, code, down && !first);
     }
 
     void pump(HWND target) override {
@@ -443,7 +476,7 @@ public:
         return out;
     }
 
-    void retitle() override { SDL_SetWindowTitle(window, (title + title_note()).c_str()); }
+    void retitle() override { SDL_SetWindowTitle(window, (title + shown_note()).c_str()); }
 
     void window_created(const wchar_t* text) override {
         title = narrow(text);
@@ -460,8 +493,9 @@ public:
     void redraw() {
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (!surface) return;
-        SDL_Rect place = placement();
-        const int scale = place.w / W;
+        const Layout l = layout();
+        SDL_Rect place = l.picture;
+        const int scale = l.scale;
         if (surface->format->BytesPerPixel != 4 || surface->w < place.w || surface->h < place.h) {
             // Uncommon window formats, and windows too small for the whole
             // picture: let SDL convert, scale and cut to the window.
@@ -471,6 +505,15 @@ public:
                 SDL_FillRect(surface, nullptr, 0);
                 SDL_BlitScaled(src, nullptr, surface, &place);
                 SDL_FreeSurface(src);
+            }
+            StripPicture strip = l.strip.w > 0 ? paint_strip(l.strip.w / scale, l.strip.h / scale) : StripPicture{};
+            if (strip.w > 0) {
+                if (SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(strip.pixels.data(), strip.w, strip.h, 16,
+                                                                           strip.w * 2, SDL_PIXELFORMAT_RGB565)) {
+                    SDL_Rect to{l.strip.x, l.strip.y, strip.w * scale, strip.h * scale};
+                    SDL_BlitScaled(from, nullptr, surface, &to);
+                    SDL_FreeSurface(from);
+                }
             }
             SDL_UpdateWindowSurface(window);
             return;
@@ -489,13 +532,39 @@ public:
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
             last_surface = surface;
             last_place = place;
+            strip_stale = true;
         }
         auto* base = static_cast<uint8_t*>(surface->pixels);
         scale_picture(shown.data(), lut.data(), base + size_t(place.y) * size_t(surface->pitch) + size_t(place.x) * 4,
                       surface->pitch, scale);
+        if (strip_stale) draw_strip(surface, l);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(window);
         shown_stale = false;
+    }
+
+    // The strip into its room, each of its pixels scale x scale window
+    // pixels, on black. Only when what it shows or its room has changed.
+    void draw_strip(SDL_Surface* surface, const Layout& l) {
+        strip_stale = false;
+        const SDL_Rect room = l.strip;
+        if (room.w <= 0) return;
+        const int s = l.scale;
+        StripPicture strip = paint_strip(room.w / s, room.h / s);
+        auto* base = static_cast<uint8_t*>(surface->pixels);
+        for (int y = 0; y < room.h; y++) {
+            auto* row = reinterpret_cast<uint32_t*>(base + size_t(room.y + y) * size_t(surface->pitch)) + room.x;
+            const int sy = y / s;
+            for (int x = 0; x < room.w; x++) {
+                const int sx = x / s;
+                row[x] = lut[sy < strip.h && sx < strip.w ? strip.pixels[size_t(sy) * size_t(strip.w) + size_t(sx)] : 0];
+            }
+        }
+    }
+
+    void restrip() override {
+        strip_stale = true;
+        redraw();
     }
 
     // A picture like the one shown is not sent again: an idle title screen

@@ -123,10 +123,13 @@ bool read_muted(const std::string& path) {
     return !strncmp(text, "muted", 5) && (n == 5 || (n == 6 && text[5] == '\n'));
 }
 
-bool write_muted(const std::string& path, bool muted) {
+namespace {
+
+// A small setting file beside the best score, written whole under a
+// temporary name and renamed into place, its folder made if need be.
+bool write_setting(const std::string& path, const char* text, const char* what) {
     const std::string dir = directory_of(path);
     std::string temp = path + ".XXXXXX";
-    const char* text = muted ? "muted\n" : "on\n";
     int fd = -1;
     bool ok = make_dirs(dir) && (fd = mkstemp(temp.data())) >= 0;
     if (ok) {
@@ -135,9 +138,23 @@ bool write_muted(const std::string& path, bool muted) {
         ok = ok && replace_file(temp.c_str(), path.c_str()) == 0;
         if (!ok) unlink(temp.c_str());
     }
-    if (!ok) fprintf(stderr, "zariz: could not keep the sound setting in '%s': %s\n", zp::printable(path).c_str(), strerror(errno));
+    if (!ok) fprintf(stderr, "zariz: could not keep %s in '%s': %s\n", what, zp::printable(path).c_str(), strerror(errno));
     return ok;
 }
+
+}  // namespace
+
+bool write_muted(const std::string& path, bool muted) {
+    return write_setting(path, muted ? "muted\n" : "on\n", "the sound setting");
+}
+
+std::string played_file_beside(const std::string& best_path) {
+    return best_path.empty() ? std::string() : directory_of(best_path) + "/played";
+}
+
+bool read_played(const std::string& path) { return !path.empty() && exists(path); }
+
+bool mark_played(const std::string& path) { return write_setting(path, "yes\n", "that a round was played"); }
 
 std::string default_best_file() {
     // XDG's base-directory rules say a relative path is to be ignored.

@@ -64,4 +64,12 @@ std::string sound_file_beside(const std::string& best_path);
 bool read_muted(const std::string& path);
 bool write_muted(const std::string& path, bool muted);
 
+// Whether a round has been played on this machine (the first-run hint is
+// shown until then): the file "played" beside the best score, there or not.
+// Marked atomically as the sound's setting is; false, with one line on
+// stderr, when it cannot be.
+std::string played_file_beside(const std::string& best_path);
+bool read_played(const std::string& path);
+bool mark_played(const std::string& path);
+
 }  // namespace app

@@ -1,13 +1,17 @@
 // The game's program: the shared process entry, with the game's own options,
-// its icon and its best score kept between runs.
+// its icon, its best score kept between runs, and the strip below the picture
+// (the best score, the last round's, "paused", and a hint until a first round
+// has been played on this machine).
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "display/display.h"
 #include "program/best_score.h"
 #include "kz_main.h"
 #include "kz_sound.h"
 #include "program/keys.h"
+#include "program/strip.h"
 #include "game.h"
 
 extern const int zariz_icon_size;
@@ -18,17 +22,38 @@ namespace {
 const char* best_file = nullptr;
 std::unique_ptr<app::BestScore> best;
 bool on_title = true;
+bool strip = true;
+zp::StripNotes notes;
+std::string played_file;
+
+const std::vector<std::string> HINT = {"hold the button and drag", "lead balls into squares", "red button quits"};
 
 void show_best() {
+    notes.best = best ? best->best() : -1;
     zp::set_title_note(best && best->best() >= 0 ? " - best " + std::to_string(best->best()) : std::string());
 }
 
 // Once a frame: a score better than the best shows at once, and is kept on
-// disk as soon as its round is over.
+// disk as soon as its round is over; the round's score then shows in the
+// strip, and the first round a player (not the demo) ends takes the hint away
+// for good.
 void follow_score(bool title) {
     if (best->offer(game::score)) show_best();
-    if (title && !on_title) best->save();
+    if (title && !on_title) {
+        best->save();
+        notes.last = game::score;
+        if (!notes.hint.empty() && !game::demo) {
+            notes.hint.clear();
+            app::mark_played(played_file);
+        }
+        zp::notes_changed();
+    }
     on_title = title;
+}
+
+zp::StripPicture paint_strip(int width, int height) {
+    notes.paused = zp::paused();
+    return zp::paint_strip_notes(notes, width, height);
 }
 
 const zp::ProgramOptions game_options = {
@@ -47,10 +72,22 @@ const zp::ProgramOptions game_options = {
          return std::string();
      },
      nullptr, true},
+    {"--no-strip", nullptr, "no strip below the picture (the window is the picture alone)",
+     [](const char*) {
+         strip = false;
+         return std::string();
+     },
+     "no strip below the picture: the window is the picture alone (the best score stays in the title). The "
+     "strip shows the best score, the last round's score, 'paused', and a short hint until a first round "
+     "has been played; in full screen it goes in the letterbox when there is room. It is never part of "
+     "the picture: screenshots, recordings and `--hash` are the same with it or without it"},
 };
 
 const zp::ProgramHooks game_hooks = {
-    [] { zp::set_window_icon(zariz_icon, zariz_icon_size); },
+    [] {
+        zp::set_window_icon(zariz_icon, zariz_icon_size);
+        if (strip) zp::set_strip(paint_strip, zp::STRIP_HEIGHT);
+    },
     [] {
         std::string path = best_file ? best_file : zp::headless() ? "" : app::default_best_file();
         // M's choice is kept beside the best score; --mute mutes this run
@@ -61,6 +98,8 @@ const zp::ProgramHooks game_hooks = {
             if (!sound.empty()) app::write_muted(sound, muted);
         });
         if (path.empty()) return;
+        played_file = app::played_file_beside(path);
+        if (!app::read_played(played_file)) notes.hint = HINT;
         best = std::make_unique<app::BestScore>(path);
         best->load();
         show_best();

@@ -239,6 +239,23 @@ TEST_F(BestScoreFile, TheSoundSettingLivesBesideTheBestScore) {
     EXPECT_EQ(entries, 1) << "no temporary file left";
 }
 
+// Whether a round was played here (the first-run hint goes once it was) lives
+// beside the best score too, and survives the best score's own writes.
+TEST_F(BestScoreFile, APlayedRoundIsMarkedBesideTheBestScore) {
+    const std::string played = app::played_file_beside(file);
+    EXPECT_EQ(played, dir + "/sub/played");
+    EXPECT_EQ(app::played_file_beside(""), "");
+    EXPECT_FALSE(app::read_played(played)) << "a first run: no folder yet";
+    EXPECT_FALSE(app::read_played(""));
+    ASSERT_TRUE(app::mark_played(played));
+    EXPECT_TRUE(app::read_played(played));
+    app::BestScore best(file);
+    best.offer(12);
+    ASSERT_TRUE(best.save());
+    EXPECT_TRUE(app::read_played(played));
+    EXPECT_EQ(files_in_sub(), 2) << "the best score and the mark, no temporary file";
+}
+
 TEST(BestScorePlace, FollowsTheDataDirectory) {
     std::string saved_data = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
     std::string saved_home = getenv("HOME") ? getenv("HOME") : "";

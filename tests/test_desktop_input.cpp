@@ -148,6 +148,7 @@ struct Away {
     int frame;
     Ev out, in;
     uint32_t ms;
+    int key = 0;  // for key events: the key pressed (P pauses, P again resumes)
 };
 
 Measured with_pauses(const std::vector<Away>& pauses) {
@@ -159,8 +160,8 @@ Measured with_pauses(const std::vector<Away>& pauses) {
         for (int f = 0; f < 200; f++) {
             for (const Away& a : pauses)
                 if (f == a.frame) {
-                    zp::headless_script(zp::headless_time() + 7, a.out);
-                    zp::headless_script(zp::headless_time() + 7 + a.ms, a.in);
+                    zp::headless_script(zp::headless_time() + 7, a.out, a.key);
+                    zp::headless_script(zp::headless_time() + 7 + a.ms, a.in, a.key);
                 }
             if (f == 120) zp::headless_script(zp::headless_time() + 5, Ev::StylusDown, 33, 44);
             KZ_Refresh();
@@ -171,15 +172,23 @@ Measured with_pauses(const std::vector<Away>& pauses) {
     return m;
 }
 
-Measured with_pause(Ev out, Ev in, uint32_t pause_ms) {
-    return pause_ms ? with_pauses({{80, out, in, pause_ms}}) : with_pauses({});
+Measured with_pause(Ev out, Ev in, uint32_t pause_ms, int key = 0) {
+    return pause_ms ? with_pauses({{80, out, in, pause_ms, key}}) : with_pauses({});
 }
 
+// Away from the window, or paused with a key (P, the Pause key or Space, each
+// pressed again to go on): the same clock stands.
 TEST(DesktopPause, TheEngineClockStandsWhileThePlayerIsAway) {
     Measured plain = with_pause(Ev::FocusLost, Ev::FocusGained, 0);
-    for (auto [out, in] : {std::pair{Ev::FocusLost, Ev::FocusGained}, std::pair{Ev::Minimise, Ev::Restore},
-                           std::pair{Ev::Hidden, Ev::Shown}}) {
-        Measured paused = with_pause(out, in, 10000);
+    const struct {
+        Ev out, in;
+        int key;
+    } aways[] = {{Ev::FocusLost, Ev::FocusGained, 0}, {Ev::Minimise, Ev::Restore, 0}, {Ev::Hidden, Ev::Shown, 0},
+                 {Ev::KeyDown, Ev::KeyDown, zp::KEY_P},     {Ev::KeyDown, Ev::KeyDown, zp::KEY_PAUSE},
+                 {Ev::KeyDown, Ev::KeyDown, zp::KEY_SPACE}};
+    for (auto [out, in, key] : aways) {
+        SCOPED_TRACE(key);
+        Measured paused = with_pause(out, in, 10000, key);
         EXPECT_EQ(paused.engine_ms, plain.engine_ms);
         EXPECT_EQ(paused.fps, plain.fps);
         EXPECT_EQ(paused.timer, plain.timer);
@@ -346,6 +355,73 @@ public:
     void window_destroyed() override {}
     void present(const uint16_t*) override {}
 };
+
+// A display whose player presses P at its third pump, holds it (a repeat
+// and a release follow) and presses it again after some paused waits; it
+// keeps what its title and strip were told.
+class PauseKeyDisplay : public zp::Backend {
+public:
+    uint32_t now = 0;
+    int pumps = 0, paused_waits = 0;
+    std::vector<std::string> titles;
+    std::vector<bool> strips;  // the pause as each new strip saw it
+    uint32_t ticks() override { return now; }
+    void pump(HWND window) override {
+        if (++pumps == 3) {
+            zp::deliver(window, now, Ev::KeyDown, zp::KEY_P);
+            zp::deliver(window, now, Ev::KeyDown, zp::KEY_P, 1);
+            zp::deliver(window, now, Ev::KeyUp, zp::KEY_P);
+        }
+        if (paused_waits == 40) {
+            paused_waits++;
+            zp::deliver(window, now, Ev::KeyDown, zp::KEY_P);
+        }
+        zp::deliver_end(window);
+    }
+    void idle() override { now++; }
+    void wait(uint32_t ms) override { now += ms; }
+    void wait_paused() override {
+        paused_waits++;
+        now += 50;
+    }
+    void retitle() override { titles.push_back(zp::shown_note()); }
+    void restrip() override { strips.push_back(zp::paint_strip(240, 10).w > 0); }
+    void window_created(const wchar_t*) override {}
+    void window_destroyed() override {}
+    void present(const uint16_t*) override {}
+};
+
+// P pauses and resumes on the pause clock, also with pausing off (--no-pause
+// is about the window); the title and the strip say "paused" meanwhile; a
+// repeat or a release of the key changes nothing.
+TEST(DesktopPause, ThePauseKeyStopsTheClockAndSaysSo) {
+    engine_reset();
+    auto owned = std::make_unique<PauseKeyDisplay>();
+    PauseKeyDisplay* display = owned.get();
+    zp::install_backend(std::move(owned), false);
+    zp::set_pause_enabled(false);
+    zp::set_strip([](int w, int) { return zp::paused() ? zp::StripPicture{w, 1, std::vector<uint16_t>(size_t(w))} : zp::StripPicture{}; }, 10);
+    zp::set_title_note(" - best 7");
+    uint32_t engine_ms = 0;
+    scripted_game_body = [&] {
+        KZ_Init();
+        const uint32_t before = GetTickCount();
+        for (int f = 0; f < 6; f++) KZ_Refresh();
+        engine_ms = GetTickCount() - before;
+        return 0;
+    };
+    WinMain(test_instance(), nullptr, nullptr, 0);
+    scripted_game_body = nullptr;
+    EXPECT_EQ(display->paused_waits, 41) << "paused until P came again";
+    EXPECT_LT(engine_ms, 6 * 25u + 25u) << "the paused two seconds are not the engine's";
+    EXPECT_FALSE(zp::paused());
+    EXPECT_EQ(display->titles, (std::vector<std::string>{" - best 7", " - best 7 - paused", " - best 7"}));
+    EXPECT_EQ(display->strips, (std::vector<bool>{false, true, false}));
+    zp::set_strip(nullptr, 0);
+    zp::set_title_note("");
+    zp::set_pause_enabled(true);
+    zp::use_headless();
+}
 
 TEST(DesktopPause, AStopSignalWhilePausedEndsTheProgramAsAClose) {
     engine_reset();

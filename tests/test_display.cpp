@@ -151,6 +151,61 @@ TEST(SdlDisplay, WindowSmallerThanThePictureShowsItsMiddle) {
     if (!ran) no_display();
 }
 
+uint32_t window_pixel(SDL_Surface* surface, int x, int y) {
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    uint32_t p = 0;
+    memcpy(&p, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    Uint8 r, g, b;
+    SDL_GetRGB(p, surface->format, &r, &g, &b);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+// The strip: the window grows by its height at the picture's scale and shows
+// what the program paints there; a window too short for it but wide enough
+// has it in a column beside the picture; and the picture (what screenshots,
+// recordings and --hash take) is the same with it and without it.
+TEST(SdlDisplay, TheStripSitsOutsideThePictureAndNeverInIt) {
+    std::vector<std::pair<int, int>> rooms;
+    const auto painter = [&rooms](int w, int h) {
+        rooms.push_back({w, h});
+        return zp::StripPicture{w, 10, std::vector<uint16_t>(size_t(w) * 10, 0x07E0)};
+    };
+    uint64_t hashes[2] = {};
+    for (int with : {0, 1}) {
+        SCOPED_TRACE(with ? "with the strip" : "without");
+        zp::set_strip(with ? zp::StripPainter(painter) : nullptr, 20);
+        bool ran = run_on_sdl([&] {
+            kz_bgcolor = 0x001F;
+            for (int i = 0; i < 5; i++) KZ_Refresh();
+            SDL_Window* window = the_window();
+            SDL_Surface* surface = SDL_GetWindowSurface(window);
+            ASSERT_EQ(surface->format->BytesPerPixel, 4);
+            EXPECT_EQ(surface->w, 480);
+            EXPECT_EQ(surface->h, with ? 680 : 640);
+            EXPECT_EQ(window_pixel(surface, 10, 630), 0x0000FFu) << "the picture";
+            hashes[with] = zp::picture_hash(zp::last_picture());
+            if (!with) return;
+            EXPECT_EQ(rooms.back(), (std::pair{240, 20}));
+            EXPECT_EQ(window_pixel(surface, 10, 641), 0x00FF00u) << "the strip's first row";
+            EXPECT_EQ(window_pixel(surface, 479, 659), 0x00FF00u) << "its tenth row, at the scale";
+            EXPECT_EQ(window_pixel(surface, 10, 661), 0u) << "below what it painted";
+            // Too short for the strip below, wide enough beside.
+            SDL_SetWindowSize(window, 880, 640);
+            for (int i = 0; i < 5; i++) KZ_Refresh();
+            surface = SDL_GetWindowSurface(window);
+            ASSERT_EQ(surface->w, 880);
+            EXPECT_EQ(rooms.back(), (std::pair{96, 320}));
+            EXPECT_EQ(window_pixel(surface, 300, 10), 0x0000FFu) << "the picture, centred";
+            EXPECT_EQ(window_pixel(surface, 689, 5), 0x00FF00u) << "the strip right of it";
+            EXPECT_EQ(window_pixel(surface, 686, 5), 0u) << "a gap between them";
+        }, {2, false});
+        zp::set_strip(nullptr, 0);
+        if (!ran) return no_display();
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
 void push_button(Uint32 type, int x, int y) {
     SDL_Event e{};
     e.type = type;
