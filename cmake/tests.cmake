@@ -178,7 +178,7 @@ if(ZARIZ_TESTS)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_test(NAME sound_reaches_the_speakers
              COMMAND Python3::Interpreter ${ZARIZ_DIR}/tests/audio_device.py $<TARGET_FILE:zariz>
-                     ${CMAKE_CURRENT_BINARY_DIR}/audio_device)
+                     ${CMAKE_CURRENT_BINARY_DIR}/audio_device ${ZARIZ_DIR}/scripts/lsan-sdl.supp)
     set_tests_properties(sound_reaches_the_speakers PROPERTIES LABELS window RESOURCE_LOCK x_display
                          SKIP_REGULAR_EXPRESSION "no display: skipped" TIMEOUT 120)
   endif()

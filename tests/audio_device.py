@@ -7,7 +7,10 @@ speakers add silence where they ran dry, and ahead of the first sound),
 nothing repeated, nothing skipped. Muted, they get silence. And without an audio device the run
 says so in one line and plays on.
 
-    audio_device.py PROGRAM WORKDIR
+    audio_device.py PROGRAM WORKDIR [SUPPRESSIONS]
+SUPPRESSIONS: LeakSanitizer's for a window's run (in a sanitizer build a
+window meets the one block libdbus keeps for SDL, which it sees only with the
+slow unwinder).
 Without a display (and unless ZARIZ_REQUIRE_DISPLAY=1) it says "no display:
 skipped".
 """
@@ -35,6 +38,9 @@ def main():
         if os.path.exists(path):
             os.remove(path)
     env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=played, XDG_DATA_HOME=work)
+    if len(sys.argv) > 3:
+        for var, option in (("ASAN_OPTIONS", "fast_unwind_on_malloc=0"), ("LSAN_OPTIONS", "print_suppressions=0:suppressions=" + sys.argv[3])):
+            env[var] = (env[var] + ":" if env.get(var) else "") + option
     run = subprocess.run([program, "--demo", "--seed", "3", "--frames", "160", "--no-pause", "--scale", "1",
                           "--audio-out", written], env=env, capture_output=True, text=True, timeout=60)
     if "cannot open a window" in run.stderr and not required:
