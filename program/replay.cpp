@@ -49,13 +49,17 @@ void put_varint(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v));
 }
 
+// A move is written as its signed step, zigzagged: 0, -1, 1, -2, ... as 0, 1, 2, 3, ...
+uint32_t zigzag(int v) { return v >= 0 ? uint32_t(v) << 1 : (uint32_t(-v) << 1) - 1; }
+int unzigzag(uint32_t v) { return v & 1 ? -int((v + 1) >> 1) : int(v >> 1); }
+
 void put_record(std::vector<uint8_t>& out, const KZ_FrameInput& before, const KZ_FrameInput& now, uint32_t count) {
     const uint8_t mask = uint8_t((now.x != before.x ? M_X : 0) | (now.y != before.y ? M_Y : 0) |
                                  (buttons_of(now) != buttons_of(before) ? M_BUTTONS : 0) |
                                  (now.step != before.step ? M_STEP : 0) | (count > 1 ? M_MORE : 0));
     out.push_back(mask);
-    if (mask & M_X) put_varint(out, uint32_t(now.x));
-    if (mask & M_Y) put_varint(out, uint32_t(now.y));
+    if (mask & M_X) put_varint(out, zigzag(now.x - before.x));
+    if (mask & M_Y) put_varint(out, zigzag(now.y - before.y));
     if (mask & M_BUTTONS) out.push_back(buttons_of(now));
     if (mask & M_STEP) put_varint(out, now.step);
     if (mask & M_MORE) put_varint(out, count - 1);
@@ -140,13 +144,18 @@ bool read_record(Reader& r, KZ_FrameInput& now, uint32_t& count, bool first) {
     if (!r.number(mask) || (mask & ~uint8_t(M_X | M_Y | M_BUTTONS | M_STEP | M_MORE))) return false;
     if (!first && !(mask & (M_X | M_Y | M_BUTTONS | M_STEP))) return false;
     uint32_t v = 0;
+    // A move of nothing is no change; a move off the screen no stylus's.
     if (mask & M_X) {
-        if (!r.varint(v) || v > KZ_SCREEN_W - 1 || int16_t(v) == now.x) return false;
-        now.x = int16_t(v);
+        if (!r.varint(v) || v == 0 || v > 2 * KZ_SCREEN_W) return false;
+        const int x = now.x + unzigzag(v);
+        if (x < 0 || x > KZ_SCREEN_W - 1) return false;
+        now.x = int16_t(x);
     }
     if (mask & M_Y) {
-        if (!r.varint(v) || v > KZ_SCREEN_H - 1 || int16_t(v) == now.y) return false;
-        now.y = int16_t(v);
+        if (!r.varint(v) || v == 0 || v > 2 * KZ_SCREEN_H) return false;
+        const int y = now.y + unzigzag(v);
+        if (y < 0 || y > KZ_SCREEN_H - 1) return false;
+        now.y = int16_t(y);
     }
     if (mask & M_BUTTONS) {
         uint8_t b = 0;

@@ -167,8 +167,9 @@ TEST(ReplayFile, InputNotInItsOneFormIsRefused) {
         uint32_t frames;
     } cases[] = {
         {"a second record that changes nothing", {0x00, 0x00}, 2},
-        {"x off the screen", {0x01, 240}, 1},
-        {"y off the screen", {0x02, 0xC0, 0x02}, 1},
+        {"x off the screen's right", {0x01, 0xE0, 0x03}, 1},
+        {"x off the screen's left", {0x01, 0x01}, 1},
+        {"y off the screen's bottom", {0x02, 0x80, 0x05}, 1},
         {"a value written longer than it is", {0x01, 0x85, 0x00}, 1},
         {"a change to the value it had", {0x01, 0x00}, 1},
         {"unknown buttons", {0x04, 64}, 1},
