@@ -151,6 +151,8 @@ int play_replay_window(const char* program, const Replay& replay, const std::fun
             if (!can_restart) return true;
             target = now > 10 * rate ? now - 10 * rate : 1;
             restart = true;
+            // The frame under way ends at once (paused too), and the next one goes back.
+            display.seeking = true;
         } else {
             return window_key(program, key);
         }
