@@ -50,3 +50,20 @@ if(ZARIZ_GIFLIB_SOURCE AND (EMSCRIPTEN OR ZARIZ_FUZZ))
   # For this build only: an installed engine links the system's giflib.
   set(ZARIZ_GIF $<BUILD_INTERFACE:zariz_giflib>)
 endif()
+
+# zlib, for replays. The web build takes it from its source tree
+# (scripts/debian-source.sh zlib DIR), as giflib.
+set(ZARIZ_ZLIB_SOURCE "" CACHE PATH "zlib source tree for a web build (scripts/debian-source.sh zlib DIR)")
+if(EMSCRIPTEN AND ZARIZ_ZLIB_SOURCE)
+  file(GLOB ZARIZ_ZLIB_C ${ZARIZ_ZLIB_SOURCE}/*.c)
+  list(FILTER ZARIZ_ZLIB_C EXCLUDE REGEX "/(gz[a-z]*|example|minigzip)\\.c$")
+  add_library(zariz_zlib STATIC ${ZARIZ_ZLIB_C})
+  target_include_directories(zariz_zlib SYSTEM PUBLIC ${ZARIZ_ZLIB_SOURCE})
+  target_compile_options(zariz_zlib PRIVATE -w)
+  set(ZARIZ_ZLIB $<BUILD_INTERFACE:zariz_zlib>)
+elseif(EMSCRIPTEN)
+  message(FATAL_ERROR "The web build needs ZARIZ_ZLIB_SOURCE (./web.sh gives it)")
+else()
+  find_package(ZLIB REQUIRED)
+  set(ZARIZ_ZLIB ZLIB::ZLIB)
+endif()

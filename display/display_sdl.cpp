@@ -313,6 +313,12 @@ public:
         case SDLK_F9: return KEY_F9;
         case SDLK_F12: return KEY_F12;
         case SDLK_m: return KEY_M;
+        case SDLK_SPACE: return KEY_SPACE;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS: return KEY_PLUS;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return KEY_MINUS;
         default: return 0;
         }
     }

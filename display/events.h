@@ -31,6 +31,10 @@ constexpr int KEY_ESCAPE = 0x1B;
 constexpr int KEY_F9 = 0x78;
 constexpr int KEY_F12 = 0x7B;
 constexpr int KEY_M = 0x4D;
+// A replay's window: Space pauses, + and - change the speed.
+constexpr int KEY_SPACE = 0x20;
+constexpr int KEY_PLUS = 0xBB;
+constexpr int KEY_MINUS = 0xBD;
 
 // Delivers one event to the program's window `window` (null: none, nothing is
 // delivered). `raw_ms`: the display's own clock, for the pause clock.

@@ -8,7 +8,9 @@
 #include "kz_main.h"
 #include "kz_sound.h"
 #include "program/keys.h"
+#include "program/replay.h"
 #include "game.h"
+#include "game_hooks.h"
 
 extern const int zariz_icon_size;
 extern const uint32_t zariz_icon[];
@@ -23,11 +25,32 @@ void show_best() {
     zp::set_title_note(best && best->best() >= 0 ? " - best " + std::to_string(best->best()) : std::string());
 }
 
+// The rounds' replays: the best round's and the last few, beside the best score.
+constexpr unsigned KEPT_ROUNDS = 20;
+std::string replays_dir;
+bool round_best = false;
+
+// A round is over: its replay (the run from its start up to here) is kept.
+void keep_round() {
+    zp::Replay replay;
+    std::string why;
+    if (replays_dir.empty() || !zp::recorded_replay(replay, false)) return;
+    if (!zp::keep_round_replay(replays_dir, replay, round_best, KEPT_ROUNDS, why))
+        fprintf(stderr, "zariz: could not keep the round's replay in '%s': %s\n", replays_dir.c_str(), why.c_str());
+    round_best = false;
+}
+
 // Once a frame: a score better than the best shows at once, and is kept on
-// disk as soon as its round is over.
+// disk as soon as its round is over, with the round's replay.
 void follow_score(bool title) {
-    if (best->offer(game::score)) show_best();
-    if (title && !on_title) best->save();
+    if (best->offer(game::score)) {
+        show_best();
+        round_best = true;
+    }
+    if (title && !on_title) {
+        best->save();
+        keep_round();
+    }
     on_title = title;
 }
 
@@ -50,8 +73,13 @@ const zp::ProgramOptions game_options = {
 };
 
 const zp::ProgramHooks game_hooks = {
-    [] { zp::set_window_icon(zariz_icon, zariz_icon_size); },
     [] {
+        zp::set_window_icon(zariz_icon, zariz_icon_size);
+        zp::set_replay_hooks("zariz", [] { return int64_t(game::score); }, [] { game::reset(); });
+    },
+    [] {
+        // A replay's score is not the player's: no best score is kept or shown.
+        if (zp::replaying()) return;
         std::string path = best_file ? best_file : zp::headless() ? "" : app::default_best_file();
         // M's choice is kept beside the best score; --mute mutes this run
         // whatever was kept.
@@ -61,6 +89,8 @@ const zp::ProgramHooks game_hooks = {
             if (!sound.empty()) app::write_muted(sound, muted);
         });
         if (path.empty()) return;
+        const size_t slash = path.find_last_of('/');
+        replays_dir = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/replays";
         best = std::make_unique<app::BestScore>(path);
         best->load();
         show_best();
