@@ -900,6 +900,32 @@ TEST_F(Blit, ChangedCodesBetweenTwoDirectDrawsDrawAsTheyRead) {
     }
 }
 
+// Row starts moved onto other codes, the codes themselves untouched, draw as
+// the rows now read.
+TEST_F(Blit, RowStartsMovedOntoOtherCodesDrawAsTheyRead) {
+    constexpr int w = 200, h = 4, x = -100, y = 50;  // rows start 100 columns in: indexed
+    Image im;
+    im.w = w;
+    im.h = h;
+    for (int i = 0; i < w * h; ++i) im.pixel.push_back(uint16_t(0x0800 + i));
+    // At 0: columns 110 to 139 drawn; at 3: columns 150 to 179.
+    const std::vector<uint8_t> codes = {110, 30, 60, 150, 30, 20, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<uint16_t> list(h);
+    for (const std::vector<uint16_t>& starts : {std::vector<uint16_t>{0, 3, 0, 3}, {3, 0, 3, 0}}) {
+        std::copy(starts.begin(), starts.end(), list.begin());
+        Image shown = im;
+        for (int i = 0; i < w * h; ++i) {
+            const int c = i % w, from = list[size_t(i / w)] == 0 ? 110 : 150;
+            if (c < from || c >= from + 30) shown.pixel[size_t(i)] = 0xF81F;
+        }
+        SetUp();
+        std::vector<uint16_t> want = screen_copy();
+        reference(want, K16ToScreen, shown, x, y, 32, false, false, kz_window[0], {0, 0, w - 1, h - 1});
+        KZ_Copy16bitRLE(im.pixel.data(), codes.data(), list.data(), w, h, x, y, 32);
+        ASSERT_EQ(first_difference(want), "") << "rows starting at " << starts[0];
+    }
+}
+
 // A row padded with zero counts past what a mark can address still draws from
 // far into it.
 TEST_F(Blit, RowPaddedPastItsMarksDrawsFarIn) {
