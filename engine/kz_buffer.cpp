@@ -492,16 +492,33 @@ std::vector<std::unique_ptr<FrameIndex>> indexed;
 uint32_t generation = 1;
 bool composing = false;
 
+// The frames found last, by their row list: a sprite sheet's frames are found
+// again here without a search. Emptied whenever a frame's index is dropped.
+FrameIndex* recent[64];
+
+inline size_t recent_slot(const uint16_t* list) {
+    return size_t((uintptr_t(list) * uint64_t(0x9E3779B97F4A7C15u)) >> 58);
+}
+
+void forget_recent() { std::fill(std::begin(recent), std::end(recent), nullptr); }
+
+inline bool same_frame(const FrameIndex* f, const uint8_t* rle, const uint16_t* list, int w, int h, int cycle) {
+    return f->list == list && f->rle == rle && f->w == w && f->h == h && f->cycle == cycle;
+}
+
 FrameIndex* frame_index(const uint8_t* rle, const uint16_t* list, int w, int h, int cycle) {
     for (size_t i = 0; i < indexed.size(); ++i) {
         FrameIndex* f = indexed[i].get();
-        if (f->rle == rle && f->list == list && f->w == w && f->h == h && f->cycle == cycle) {
+        if (same_frame(f, rle, list, w, h, cycle)) {
             // The most used frames drift to the front.
             if (i > 0) std::swap(indexed[i], indexed[i - 1]);
             return f;
         }
     }
-    if (indexed.size() >= kMaxIndexed) indexed.pop_back();
+    if (indexed.size() >= kMaxIndexed) {
+        indexed.pop_back();
+        forget_recent();
+    }
     auto f = std::make_unique<FrameIndex>(FrameIndex{rle, list, w, h, cycle, {}, {}});
     f->rows.resize(size_t(h));
     f->kinds.reset(new uint8_t[size_t(w) * size_t(h)]);
@@ -575,8 +592,8 @@ inline void each_kinds_row(FrameIndex& f, const Area& a, Draw draw) {
     }
 }
 
-// The index for a draw whose rows start at `left`, or null when walking from
-// the row start is as cheap or the frame is too large to index.
+// Finds or makes the index of a frame, or null for a frame too large to
+// index; brings what it knows of the codes' extent up to this generation.
 __attribute__((noinline)) FrameIndex* find_index(const uint8_t* rle, const uint16_t* list, const Area& a, int cycle) {
     if (size_t(a.w) * size_t(a.h) > kMaxIndexedPixels) return nullptr;
     if (!composing) ++generation;
@@ -586,11 +603,17 @@ __attribute__((noinline)) FrameIndex* find_index(const uint8_t* rle, const uint1
         f->readable = size_t(*std::max_element(list, list + a.h)) + 5;
         f->measured = generation;
     }
+    recent[recent_slot(list)] = f;
     return f;
 }
 
+// The index for a draw whose rows start at `left`, or null when walking from
+// the row start is as cheap.
 inline FrameIndex* index_for(const uint8_t* rle, const uint16_t* list, const Area& a, int cycle) {
-    return a.left < kIndexFrom ? nullptr : find_index(rle, list, a, cycle);
+    if (a.left < kIndexFrom) return nullptr;
+    FrameIndex* f = recent[recent_slot(list)];
+    if (f && composing && f->measured == generation && same_frame(f, rle, list, a.w, a.h, cycle)) return f;
+    return find_index(rle, list, a, cycle);
 }
 
 // ---- rows drawn by their kinds --------------------------------------------------------
@@ -701,6 +724,7 @@ void kz_rlechanged() { ++generation; }
 
 void kz_rleforget(const uint8_t* rle) {
     std::erase_if(indexed, [rle](const std::unique_ptr<FrameIndex>& f) { return !rle || f->rle == rle; });
+    forget_recent();
 }
 
 namespace {
@@ -730,11 +754,18 @@ void KZ_Copy8bitRLE(const uint8_t* pixels, const uint16_t* palette, const uint8_
             row8_kinds(a.screen(r, a.left), pixels + ptrdiff_t(r) * a.w + a.left, k, a.right - a.left, palette, alpha);
         });
     } else if (alpha == 32) {
-        // A sprite's runs are mostly short: those are copied here, without a call.
+        // A sprite's runs are mostly short: those are copied here, without a
+        // call, two pixels a step.
         each_run(a, rle, rlelist, [&](uint16_t* d, ptrdiff_t at, int n) {
             const uint8_t* s = pixels + at;
-            if (n >= 8) return row8_plain(d, s, n, palette, 32);
-            for (int i = 0; i < n; ++i) d[i] = palette[s[i]];
+            if (n >= 16) return row8_plain(d, s, n, palette, 32);
+            int i = 0;
+            for (; i + 2 <= n; i += 2) {
+                const uint16_t p0 = palette[s[i]], p1 = palette[s[i + 1]];
+                d[i] = p0;
+                d[i + 1] = p1;
+            }
+            if (i < n) d[i] = palette[s[i]];
         });
     } else {
         each_run(a, rle, rlelist,

@@ -926,6 +926,41 @@ TEST_F(Blit, RowStartsMovedOntoOtherCodesDrawAsTheyRead) {
     }
 }
 
+// More frames drawn far into their rows than the engine keeps indexed at once,
+// over two composed frames: those it let go are found again from their codes.
+TEST_F(Blit, MoreIndexedFramesThanKeptDrawAsTheyRead) {
+    constexpr int w = 64, frames = 300;
+    Image im;
+    im.w = w;
+    im.h = frames;
+    std::vector<uint8_t> codes;
+    std::vector<uint16_t> list;
+    for (int f = 0; f < frames; ++f) {
+        // Frame f (one row) has columns 40 + f % 16 to 47 + f % 16 drawn.
+        list.push_back(uint16_t(codes.size()));
+        codes.insert(codes.end(), {uint8_t(40 + f % 16), 8, uint8_t(16 - f % 16)});
+        for (int c = 0; c < w; ++c) im.pixel.push_back(uint16_t(0x0800 + f * w + c));
+    }
+    codes.insert(codes.end(), 4, 0xFF);
+    KZ_Image record = {im.pixel.data(), nullptr, list.data(), codes.data(), nullptr, 2, 0, w, frames};
+    KZ_InitSprites();
+    for (int f = 0; f < frames; ++f) {
+        KZ_CreateSprite(f, &record, w, 1, int16_t(SW / 2), int16_t(f));
+        kz_sprites[f]->frame = int16_t(f);
+        KZ_SetSpriteLimits(f, 32, 0, w - 1, 0);  // rows start 32 columns in: indexed
+    }
+    kz_bgcolor = BACKDROP;
+    kz_fade.level = 32;
+    std::vector<uint16_t> want(SW * SH, BACKDROP);
+    for (int f = 0; f < frames; ++f)
+        for (int c = 40 + f % 16; c < 48 + f % 16; ++c) want[size_t(f * SW + SW / 2 - w / 2 + c)] = im.pixel[size_t(f * w + c)];
+    for (int round = 0; round < 2; ++round) {
+        kz_whenrefresh();
+        ASSERT_EQ(first_difference(want), "") << "round " << round;
+    }
+    KZ_InitSprites();
+}
+
 // A row padded with zero counts past what a mark can address still draws from
 // far into it.
 TEST_F(Blit, RowPaddedPastItsMarksDrawsFarIn) {
