@@ -55,6 +55,11 @@ void kz_dotransp() {
     int x1 = std::max<int>(kz_fade.x1, 0), x2 = std::min<int>(kz_fade.x2, KZ_SCREEN_W - 1);
     int y1 = std::max<int>(kz_fade.y1, 0), y2 = std::min<int>(kz_fade.y2, KZ_SCREEN_H - 1);
     const int weight = 32 - kz_fade.level;
+    if (x1 == 0 && x2 == KZ_SCREEN_W - 1 && y1 <= y2) {
+        // Whole rows lie end to end: one span.
+        kz_blendspan(kz_buffer + y1 * KZ_SCREEN_W, kz_fade.color, (y2 - y1 + 1) * KZ_SCREEN_W, weight);
+        return;
+    }
     for (int y = y1; y <= y2 && x1 <= x2; y++)
         kz_blendspan(kz_buffer + y * KZ_SCREEN_W + x1, kz_fade.color, x2 - x1 + 1, weight);
 }

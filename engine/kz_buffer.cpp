@@ -235,11 +235,24 @@ inline void row16_plain(uint16_t* __restrict d, const uint16_t* s, int n, int al
 }  // namespace
 
 // One colour over a span of the frame buffer with one weight: the fade.
+// With the colour and the weight a fixed, each channel d + floor((c - d) * a /
+// 32) is floor((d * (32 - a) + c * a) / 32): one product per channel, the
+// colour's added once. Green is worked in place (d's field times 32 - a stays
+// below 65,536) and red shifted down; no sum passes 11 bits.
 void kz_blendspan(uint16_t* d, uint16_t color, int n, int alpha) {
     int i = 0;
     if (vector_weight(alpha)) {
-        const u16x8 weight = splat(uint16_t(alpha)), c = splat(color);
-        i = each8(d, n, [&](int k) { return blend8(c, load8(d + k), weight); });
+        if (alpha == 0) return;  // every pixel stays
+        const uint16_t a = uint16_t(alpha);
+        const u16x8 keep = splat(uint16_t(32 - a)), red = splat(uint16_t((color >> 11) * a)),
+                    green = splat(uint16_t(((color >> 5) & 63) * a << 5)), blue = splat(uint16_t((color & 31) * a));
+        i = each8(d, n, [&](int k) {
+            const u16x8 p = load8(d + k);
+            const u16x8 r = (((p >> 11) * keep + red) << 6) & 0xF800;
+            const u16x8 g = (((p & 0x07E0) * keep + green) >> 5) & 0x07E0;
+            const u16x8 b = ((p & 31) * keep + blue) >> 5;
+            return r | g | b;
+        });
     }
     for (; i < n; ++i) d[i] = kz_blend(color, d[i], uint32_t(alpha));
 }

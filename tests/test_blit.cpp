@@ -331,6 +331,21 @@ TEST_F(Blit, Opacity) {
         }
 }
 
+// The fade's span over every pixel value, at every weight 0 to 32, for colours
+// at the channels' ends and between: pixel for pixel the one blend.
+TEST_F(Blit, FadeSpanIsTheBlendForEveryPixelAndWeight) {
+    std::vector<uint16_t> span(65536 + 3);  // the last block overlaps the one before
+    for (uint16_t colour : {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x7BEF, 0x4A69, 0xB5B6}) {
+        for (int a = 0; a <= 32; ++a) {
+            for (size_t i = 0; i < span.size(); ++i) span[i] = uint16_t(i * 40503u);
+            kz_blendspan(span.data(), colour, int(span.size()), a);
+            for (size_t i = 0; i < span.size(); ++i)
+                ASSERT_EQ(span[i], kz_blend(colour, uint16_t(i * 40503u), uint32_t(a)))
+                    << "colour " << colour << ", weight " << a << ", pixel " << uint16_t(i * 40503u);
+        }
+    }
+}
+
 TEST_F(Blit, BlendRoundsDown) {
     // Red over blue at 8: blue 31 * 24 / 32 = 23.25 gives 23; black over white at 16.
     std::vector<uint16_t> red(16, 0xF800), black(16, 0x0000);
