@@ -742,6 +742,18 @@ void kz_rleforget(const uint8_t* rle) {
 
 namespace {
 
+__attribute__((noinline)) void kinds16(FrameIndex& f, const Area& a, const uint16_t* pixels, int alpha) {
+    auto rows = [&](int weight) {
+        each_kinds_row<2>(f, a, [&](int r, const uint8_t* k) {
+            row16_kinds(a.screen(r, a.left), pixels + ptrdiff_t(r) * a.w + a.left, k, a.right - a.left, weight);
+        });
+    };
+    if (alpha == 32)
+        rows(32);  // keyed copies, the usual case, apart
+    else
+        rows(alpha);
+}
+
 // Every visible run of a skip/run frame, walked from each row's start:
 // run(frame-buffer pixel, pixel offset of the run in the frame, count).
 template <typename Run>
@@ -791,9 +803,7 @@ void KZ_Copy16bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t*
     Area a = clip(x, y, w, h);
     if (a.empty()) return;
     if (FrameIndex* index = index_for(rle, rlelist, a, 2)) {
-        each_kinds_row<2>(*index, a, [&](int r, const uint8_t* k) {
-            row16_kinds(a.screen(r, a.left), pixels + ptrdiff_t(r) * a.w + a.left, k, a.right - a.left, alpha);
-        });
+        kinds16(*index, a, pixels, alpha);
     } else if (alpha == 32) {
         each_run(a, rle, rlelist, [&](uint16_t* d, ptrdiff_t at, int n) { copy16(d, pixels + at, n); });
     } else {
