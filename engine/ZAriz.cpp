@@ -64,6 +64,22 @@ void kz_dotransp() {
         kz_blendspan(kz_buffer + y * KZ_SCREEN_W + x1, kz_fade.color, x2 - x1 + 1, weight);
 }
 
+namespace {
+
+// Draws the levels from `high` down to `low`: their layers, their sprites and
+// the fade. Apart from the compositor's frame guard, whose destructor would
+// make each of these calls an exception-catching call (in the browser, a trip
+// through the page's script per sprite).
+__attribute__((noinline)) void draw_levels(int low, int high) {
+    for (int p = std::min(high, 1023); p >= low; p--) {
+        for (int layer = prio_nbg[p]; layer != -1; layer = prio_nextbg[layer]) KZ_ShowBg(uint8_t(layer));
+        for (int n = prio_nsprite[p]; n != -1; n = prio_nextsprite[n]) KZ_ShowSprite(int16_t(n));
+        if (kz_fade.prio == p && kz_fade.level != 32) kz_dotransp();
+    }
+}
+
+}  // namespace
+
 void kz_whenrefresh() {
     // No caller code runs while the frame is composed (but for the layer
     // hook, which says so itself).
@@ -105,11 +121,7 @@ void kz_whenrefresh() {
         }
     }
 
-    for (int p = std::min(high, 1023); p >= low; p--) {
-        for (int layer = prio_nbg[p]; layer != -1; layer = prio_nextbg[layer]) KZ_ShowBg(uint8_t(layer));
-        for (int n = prio_nsprite[p]; n != -1; n = prio_nextsprite[n]) KZ_ShowSprite(int16_t(n));
-        if (kz_fade.prio == p && kz_fade.level != 32) kz_dotransp();
-    }
+    draw_levels(low, high);
 }
 
 void KZ_FadeOut(uint8_t step) {
