@@ -14,10 +14,12 @@ if(EMSCRIPTEN)
   # built here from its source tree. The frame loop ends the program by
   # throwing, so C++ exceptions are on. Wasm SIMD makes the blitters' vectors
   # of eight pixels single instructions (without it each is split into its
-  # lanes: a frame cost three times as much); link-time optimisation makes the
-  # module about 8 % smaller. Release builds are -O3 already.
-  add_compile_options(-fexceptions -msimd128 -flto)
-  add_link_options(-fexceptions -msimd128 -flto)
+  # lanes: a frame cost three times as much); bulk memory makes a block copy
+  # one instruction (the library's copy loop was a fifth of a frame);
+  # link-time optimisation makes the module about 8 % smaller. Release builds
+  # are -O3 already.
+  add_compile_options(-fexceptions -msimd128 -mbulk-memory -flto)
+  add_link_options(-fexceptions -msimd128 -mbulk-memory -flto)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
