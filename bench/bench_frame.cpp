@@ -496,17 +496,28 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::vector<Ratios::Row> rows;
+    auto name_of = [](int side, int p) { return std::string(kSideName[side]) + "/" + kPartName[p]; };
     for (int p = 0; p < NPARTS; ++p) {
-        auto name = [p](int side) { return std::string(kSideName[side]) + "/" + kPartName[p]; };
+        auto name = [&](int side) { return name_of(side, p); };
         for (int side = 0; side < NSIDES; ++side)
             benchmark::RegisterBenchmark(name(side).c_str(), measure, Part(p), Side(side))
                 ->ComputeStatistics("min", minimum)
                 ->ReportAggregatesOnly(true);
         rows.push_back({kPartName[p], name(Ours), {name(SdlRle), name(SdlKey)}});
     }
+    // The floor: one copy of a whole frame (153,600 bytes).
+    benchmark::RegisterBenchmark("copy/frame", [](benchmark::State& state) {
+        static uint16_t to[SW * SH];
+        for (auto _ : state) {
+            std::memcpy(to, kz_buffer, sizeof to);
+            benchmark::DoNotOptimize(to);
+            benchmark::ClobberMemory();
+        }
+    })->ComputeStatistics("min", minimum)->ReportAggregatesOnly(true);
     Ratios ratios;
     run_interleaved(args, ratios);
     ratios.table("ours beside SDL", rows);
+    ratios.table("beside a frame copy", std::vector<Ratios::Row>{{"whole", name_of(Ours, Whole), {"copy/frame"}}});
     benchmark::Shutdown();
     return 0;
 }

@@ -3,9 +3,10 @@
 // short and a long stretch, in headless chromium and as a desktop process; the
 // difference of the two stretches over the frames between them is a frame's
 // cost without the load and start-up. Five interleaved runs of each, from
-// their medians and their minima, in CPU time (all of chromium's processes;
-// the desktop process's user and system time), which a busy machine disturbs
-// far less than the clock; the clock's figures follow. The page's headless
+// their medians and their minima, in CPU time (all of chromium's processes,
+// then its renderers alone; the desktop process's user and system time),
+// which a busy machine disturbs far less than the clock; the clock's figures
+// follow. The page's headless
 // run gives the browser its turn every 40 ms of work, which is part of the
 // page's cost. Both sides must print the same hash.
 //   node bench/web_frame.mjs [build-web/page] [build-rel/zariz]
@@ -36,15 +37,16 @@ function native(frames) {
   return { ms, cpu: child[0] + child[1], hash: hashLine(out) };
 }
 
-// CPU ticks (user + system, 100 a second) of this process's descendants: the
-// browser and its helpers.
+// CPU ticks (user + system, 100 a second) of this process's descendants (the
+// browser and its helpers), and of its renderers alone (where the page runs).
 function browserTicks() {
   const all = new Map();
   for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      all.set(pid, { ppid: fields[1], ticks: Number(fields[11]) + Number(fields[12]) });
+      all.set(pid, { ppid: fields[1], ticks: Number(fields[11]) + Number(fields[12]),
+                     renderer: readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer') });
     } catch { /* gone meanwhile */ }
   }
   const ours = new Set();
@@ -53,9 +55,12 @@ function browserTicks() {
     for (const [pid, p] of all)
       if (!ours.has(pid) && (p.ppid === String(process.pid) || ours.has(p.ppid))) { ours.add(pid); grew = true; }
   }
-  let ticks = 0;
-  for (const pid of ours) ticks += all.get(pid).ticks;
-  return ticks;
+  let ticks = 0, renderer = 0;
+  for (const pid of ours) {
+    ticks += all.get(pid).ticks;
+    if (all.get(pid).renderer) renderer += all.get(pid).ticks;
+  }
+  return { ticks, renderer };
 }
 
 const { server, url } = await serve(dir);
@@ -74,10 +79,10 @@ async function inPage(frames) {
   const before = browserTicks();
   await page.goto(`${url}?headless&demo&seed=3&frames=${frames}&hash`);
   const hash = (await line).text();
-  const cpu = (browserTicks() - before) * 10;
+  const after = browserTicks();
   const ms = await page.evaluate(() => performance.now());
   await context.close();
-  return { ms, cpu, hash };
+  return { ms, cpu: (after.ticks - before.ticks) * 10, renderer: (after.renderer - before.renderer) * 10, hash };
 }
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -94,12 +99,15 @@ for (let run = 0; run < RUNS; run++) {
 await browser.close();
 server.close();
 
-for (const what of ['cpu', 'ms']) {
+// The desktop's CPU beside the page's renderers' alone too.
+for (const r of runs.native[SHORT].concat(runs.native[LONG])) r.renderer = r.cpu;
+for (const what of ['cpu', 'renderer', 'ms']) {
   for (const [name, by] of [['medians', median], ['minima', least]]) {
     const at = (side, frames) => by(runs[side][frames].map((r) => r[what]));
     const perFrame = (side) => (at(side, LONG) - at(side, SHORT)) / (LONG - SHORT);
     const page = perFrame('page'), nat = perFrame('native');
-    console.log(`${what === 'cpu' ? 'CPU time' : 'clock'}, ${name}: page ${(page * 1000).toFixed(1)} µs a frame ` +
+    const label = { cpu: 'CPU time', renderer: 'CPU time, the page\'s renderer', ms: 'clock' }[what];
+    console.log(`${label}, ${name}: page ${(page * 1000).toFixed(1)} µs a frame ` +
                 `(${at('page', SHORT).toFixed(0)} ms for ${SHORT} frames, ${at('page', LONG).toFixed(0)} ms for ${LONG}), ` +
                 `desktop ${(nat * 1000).toFixed(1)} µs (${at('native', SHORT).toFixed(0)}, ${at('native', LONG).toFixed(0)} ms): ` +
                 `${(page / nat).toFixed(2)} times`);
