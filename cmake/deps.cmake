@@ -12,9 +12,14 @@ endif()
 if(EMSCRIPTEN)
   # In a web browser the page's canvas is the window (no SDL), and giflib is
   # built here from its source tree. The frame loop ends the program by
-  # throwing, so C++ exceptions are on.
-  add_compile_options(-fexceptions)
-  add_link_options(-fexceptions)
+  # throwing, so C++ exceptions are on. Wasm SIMD makes the blitters' vectors
+  # of eight pixels single instructions (without it each is split into its
+  # lanes: a frame cost three times as much); bulk memory makes a block copy
+  # one instruction (the library's copy loop was a fifth of a frame). Release
+  # builds are -O3 already. Link-time optimisation made the module 8 %
+  # smaller but the first frame 200 to 300 ms later, and is left out.
+  add_compile_options(-fexceptions -msimd128 -mbulk-memory)
+  add_link_options(-fexceptions -msimd128 -mbulk-memory)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
