@@ -1,16 +1,20 @@
 // The worst frame of a busy round, composed by the engine (kz_whenrefresh) and
 // the same frame composed by SDL2's software blitter with SDL2_gfx, as a user
-// of those libraries would write it: a colour-keyed run-length RGB565 surface
-// for each keyed picture, alpha-modulated blits, rotozoomSurface without
-// smoothing then a blit, and the tint as a red surface blended at half
-// strength. Both sides run in this binary, part by part and whole.
+// of those libraries would write it, in two ways: each keyed picture a
+// colour-keyed RGB565 surface (the screen's format) with run-length
+// acceleration ("sdl_rle"), or the same surface plain, blitted straight from
+// its pixels with a source rectangle ("sdl_key"). Both use alpha-modulated
+// blits, rotozoomSurface without smoothing then a blit, and the tint as a red
+// surface blended at half strength; only the keyed pictures differ. Every
+// side runs in this binary, part by part and whole; each part of ours is
+// compared with the cheaper of SDL's two.
 //
 //   bench_frame                 interleaved repetitions, then the ratios
 //   bench_frame --check         only the pixel comparison
-//   bench_frame --count[=PART]  each part (or one) once, for scripts/callgrind-frame.sh
+//   bench_frame --count[=PART]  each part (or one) once per side, for scripts/callgrind-frame.sh
 //   bench_frame --frame=FILE    write the engine's whole frame (raw RGB565)
 //
-// Before anything runs, both sides draw every part from the same picture and
+// Before anything runs, every side draws every part from the same picture and
 // must leave the same pixels, except for the rotated and zoomed parts, whose
 // sampling differs by design.
 #include <benchmark/benchmark.h>
@@ -44,8 +48,15 @@ constexpr int SW = KZ_SCREEN_W, SH = KZ_SCREEN_H;
 enum Part { Clear, Title, Glyphs, Fade, Sparks, Squares, Balls, Arrows, Quit, GlyphsWide, Whole, NPARTS };
 const char* const kPartName[NPARTS] = {"clear", "title", "glyphs", "fade",  "sparks",     "squares",
                                        "balls", "arrows", "quit",  "glyphs_wide_sheet", "whole"};
-// Sampling differs by design where SDL2_gfx turns or scales.
-bool same_arithmetic(Part p) { return p != Squares && p != Arrows && p != Whole; }
+// The engine, and SDL's two ways with a keyed picture.
+enum Side { Ours, SdlRle, SdlKey, NSIDES };
+const char* const kSideName[NSIDES] = {"ours", "sdl_rle", "sdl_key"};
+
+// Sampling differs by design where SDL2_gfx turns or scales; SDL's plain keyed
+// blit at an alpha modulation weighs with the whole byte (72 / 255, not 9 / 32).
+bool same_arithmetic(Part p, Side side) {
+    return p != Squares && p != Arrows && p != Whole && !(p == Title && side == SdlKey);
+}
 
 // Sprite numbers and priorities of each part (a lower priority is in front).
 struct Range {
@@ -79,9 +90,11 @@ KZ_Image* game_picture(const char* name) {
 }
 
 // A 16-bit keyed sheet of 16 x 16 glyphs, filled by hand as a program would:
-// pixels, then its run-length codes. Each glyph is three strokes. In the wide
-// sheet glyph column 2c + 1 holds glyph column c of the narrow one, so the
-// same glyphs can be cut from either.
+// pixels, then its run-length codes. Each glyph is three strokes. The wide
+// sheet is kWide times as wide; its glyph column kWide * c + 1 holds glyph
+// column c of the narrow one, so the same glyphs can be cut from either.
+constexpr int kWide = 4;
+
 struct Sheet {
     int w, h;
     std::vector<uint16_t> pixels;
@@ -111,7 +124,7 @@ Sheet* make_sheet(int columns) {
     for (int gy = 0; gy < 6; ++gy)
         for (int gx = 0; gx < columns; ++gx) {
             const bool wide = columns > 16;
-            const int narrow_column = wide ? (gx % 2 ? gx / 2 : -1) : gx;
+            const int narrow_column = wide ? (gx % kWide == 1 ? gx / kWide : -1) : gx;
             draw_glyph(*s, gx, gy, narrow_column >= 0 ? uint32_t(gy * 16 + narrow_column) : uint32_t(1000 + gx + gy * 64));
         }
     encode_pairs(s->w, s->h, [s](int i) { return s->pixels[size_t(i)] != 0xF81F; }, s->rle, s->list);
@@ -127,9 +140,9 @@ uint16_t* row565(SDL_Surface* s, int y) {
     return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch);
 }
 
-// A keyed run-length RGB565 surface of a keyed picture. The key is a colour no
-// opaque pixel has.
-SDL_Surface* keyed565(const KZ_Image& im, uint8_t alphamod = 255) {
+// A colour-keyed RGB565 surface of a keyed picture, run-length accelerated if
+// asked. The key is a colour no opaque pixel has.
+SDL_Surface* keyed565(const KZ_Image& im, bool rle, uint8_t alphamod = 255) {
     const int w = im.width, h = im.height;
     std::vector<bool> used(65536);
     auto colour = [&](int i, bool& opaque) -> uint16_t {
@@ -157,7 +170,7 @@ SDL_Surface* keyed565(const KZ_Image& im, uint8_t alphamod = 255) {
             row565(s, y)[x] = opaque ? c : key;
         }
     SDL_SetColorKey(s, SDL_TRUE, key);
-    SDL_SetSurfaceRLE(s, 1);
+    SDL_SetSurfaceRLE(s, rle ? 1 : 0);
     if (alphamod != 255) {
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
         SDL_SetSurfaceAlphaMod(s, alphamod);
@@ -188,7 +201,10 @@ struct Scene {
     KZ_Image *title, *ball, *square;
     Sheet *sheet, *wide;
     SDL_Surface* screen;  // SDL's frame
-    SDL_Surface *title_s, *ball_s, *quit_s, *sheet_s, *wide_s, *tint;
+    struct Keyed {
+        SDL_Surface *title, *ball, *quit, *sheet, *wide;
+    } keyed[NSIDES];  // SdlRle and SdlKey
+    SDL_Surface* tint;
     std::vector<SDL_Surface*> ball_frames, square_frames;
 };
 
@@ -204,7 +220,7 @@ void build_scene() {
     scene.ball = game_picture("ball_gif");
     scene.square = game_picture("carre");
     scene.sheet = make_sheet(16);
-    scene.wide = make_sheet(32);
+    scene.wide = make_sheet(16 * kWide);
 
     KZ_InitSprites();
     kz_window[0] = {0, 0, SW - 1, SH - 1};
@@ -222,7 +238,7 @@ void build_scene() {
         const int gc = any(16), gr = any(6), gx = 4 + (i % 10) * 23, gy = 60 + (i / 10) * 20 + any(4);
         for (Part p : {Glyphs, GlyphsWide}) {
             const Sheet& s = p == Glyphs ? *scene.sheet : *scene.wide;
-            const int col = p == Glyphs ? gc : 2 * gc + 1, n = kRange[p].first + i;
+            const int col = p == Glyphs ? gc : kWide * gc + 1, n = kRange[p].first + i;
             place(n, &s.image, s.w, s.h, gx - col * 16 + s.w / 2, gy - gr * 16 + s.h / 2, kRange[p].prio);
             KZ_SetSpriteLimits(n, int16_t(col * 16), int16_t(gr * 16), int16_t(col * 16 + 15), int16_t(gr * 16 + 15));
             kz_sprites[n]->active = p == Glyphs;
@@ -258,11 +274,11 @@ void build_scene() {
     place(kRange[Quit].first, &kz_quit, 16, 16, 232, 8, kRange[Quit].prio);
 
     scene.screen = surface565(SW, SH);
-    scene.title_s = keyed565(*scene.title, 9 * 8);
-    scene.ball_s = keyed565(*scene.ball);
-    scene.quit_s = keyed565(kz_quit);
-    scene.sheet_s = keyed565(scene.sheet->image);
-    scene.wide_s = keyed565(scene.wide->image);
+    for (Side side : {SdlRle, SdlKey}) {
+        const bool rle = side == SdlRle;
+        scene.keyed[side] = {keyed565(*scene.title, rle, 9 * 8), keyed565(*scene.ball, rle), keyed565(kz_quit, rle),
+                             keyed565(scene.sheet->image, rle), keyed565(scene.wide->image, rle)};
+    }
     scene.tint = surface565(SW, SH);
     SDL_FillRect(scene.tint, nullptr, 0xF800);
     SDL_SetSurfaceBlendMode(scene.tint, SDL_BLENDMODE_BLEND);
@@ -315,23 +331,24 @@ void ours(Part p) {
     }
 }
 
-SDL_Surface* keyed_surface(Part p) {
+SDL_Surface* keyed_surface(Part p, Side side) {
+    const Scene::Keyed& k = scene.keyed[side];
     switch (p) {
-    case Title: return scene.title_s;
-    case Glyphs: return scene.sheet_s;
-    case GlyphsWide: return scene.wide_s;
-    case Quit: return scene.quit_s;
-    default: return scene.ball_s;
+    case Title: return k.title;
+    case Glyphs: return k.sheet;
+    case GlyphsWide: return k.wide;
+    case Quit: return k.quit;
+    default: return k.ball;
     }
 }
 
-void theirs(Part p) {
+void theirs(Part p, Side side) {
     SDL_Surface* screen = scene.screen;
     switch (p) {
     case Clear: SDL_FillRect(screen, nullptr, kz_bgcolor); return;
     case Fade: SDL_BlitSurface(scene.tint, nullptr, screen, nullptr); return;
     case Whole:
-        for (Part q : {Clear, Title, Glyphs, Fade, Sparks, Squares, Balls, Arrows, Quit}) theirs(q);
+        for (Part q : {Clear, Title, Glyphs, Fade, Sparks, Squares, Balls, Arrows, Quit}) theirs(q, side);
         return;
     case Squares:
     case Arrows:
@@ -344,7 +361,7 @@ void theirs(Part p) {
         });
         return;
     default: {
-        SDL_Surface* from = keyed_surface(p);
+        SDL_Surface* from = keyed_surface(p, side);
         each_sprite(p, [&](const KZ_Sprite& s) {
             SDL_Rect piece{s.limitx1, s.frame * s.h + s.limity1, s.limitx2 - s.limitx1 + 1, s.limity2 - s.limity1 + 1};
             SDL_Rect at{s.x - (s.w >> 1) + s.limitx1, s.y - (s.h >> 1) + s.limity1, 0, 0};
@@ -356,13 +373,13 @@ void theirs(Part p) {
 }
 
 // The engine's clear part runs under NothingVisible, which its caller keeps.
-void run(Part p, bool sdl) { sdl ? theirs(p) : ours(p); }
+void run(Part p, Side side) { side == Ours ? ours(p) : theirs(p, side); }
 
 // Hides the scene for the engine's clear part only.
 struct ForPart {
     std::optional<NothingVisible> hide;
-    ForPart(Part p, bool sdl) {
-        if (p == Clear && !sdl) hide.emplace();
+    ForPart(Part p, Side side) {
+        if (p == Clear && side == Ours) hide.emplace();
     }
 };
 
@@ -386,46 +403,52 @@ uint64_t frame_hash() {
     return h;
 }
 
-// Compares both sides part by part, and the whole frame without its turned
-// and scaled sprites; reports on stderr. Leaves the engine's whole frame in
-// kz_buffer.
+// Compares ours with each of SDL's sides part by part, and the whole frame
+// without its turned and scaled sprites; reports on stderr. Leaves the
+// engine's whole frame in kz_buffer.
 bool check_pixels() {
     bool all = true;
-    std::fprintf(stderr, "pixels, ours against SDL's:");
-    for (int p = 0; p < Whole; ++p) {
-        if (!same_arithmetic(Part(p))) continue;
-        fill_both(uint32_t(p));
-        {
-            ForPart setting(Part(p), false);
-            run(Part(p), false);
+    for (Side side : {SdlRle, SdlKey}) {
+        std::fprintf(stderr, "pixels, ours against %s:", kSideName[side]);
+        for (int p = 0; p < Whole; ++p) {
+            if (!same_arithmetic(Part(p), side)) continue;
+            fill_both(uint32_t(p));
+            {
+                ForPart setting(Part(p), Ours);
+                run(Part(p), Ours);
+            }
+            run(Part(p), side);
+            const bool same = same_pixels();
+            all = all && same;
+            std::fprintf(stderr, " %s %s,", kPartName[p], same ? "same" : "DIFFERENT");
         }
-        run(Part(p), true);
+        // The whole frame without the parts drawn otherwise by design.
+        auto show = [side](uint8_t on) {
+            for (Part p : {Title, Squares, Arrows})
+                if (!same_arithmetic(p, side))
+                    for (int i = 0; i < kRange[p].count; ++i) kz_sprites[kRange[p].first + i]->active = on;
+        };
+        show(0);
+        fill_both(99);
+        run(Whole, Ours);
+        for (Part q : {Clear, Title, Glyphs, Fade, Sparks, Balls, Quit})
+            if (q == Clear || same_arithmetic(q, side)) run(q, side);
         const bool same = same_pixels();
         all = all && same;
-        std::fprintf(stderr, " %s %s,", kPartName[p], same ? "same" : "DIFFERENT");
+        std::fprintf(stderr, " whole frame without the parts drawn otherwise %s\n", same ? "same" : "DIFFERENT");
+        show(1);
     }
-    for (Part p : {Squares, Arrows})
-        for (int i = 0; i < kRange[p].count; ++i) kz_sprites[kRange[p].first + i]->active = 0;
-    fill_both(99);
-    run(Whole, false);
-    run(Clear, true);
-    for (Part q : {Title, Glyphs, Fade, Sparks, Balls, Quit}) run(q, true);
-    const bool same = same_pixels();
-    all = all && same;
-    std::fprintf(stderr, " whole frame without the turned sprites %s\n", same ? "same" : "DIFFERENT");
-    for (Part p : {Squares, Arrows})
-        for (int i = 0; i < kRange[p].count; ++i) kz_sprites[kRange[p].first + i]->active = 1;
-    run(Whole, false);
+    run(Whole, Ours);
     std::fprintf(stderr, "the engine's whole frame: hash %016llx\n", (unsigned long long)frame_hash());
     return all;
 }
 
 // ---- benchmarks and their ratios ---------------------------------------------------------------
 
-void measure(benchmark::State& state, Part p, bool sdl) {
-    ForPart setting(p, sdl);
+void measure(benchmark::State& state, Part p, Side side) {
+    ForPart setting(p, side);
     for (auto _ : state) {
-        run(p, sdl);
+        run(p, side);
         benchmark::ClobberMemory();
     }
 }
@@ -433,7 +456,7 @@ void measure(benchmark::State& state, Part p, bool sdl) {
 }  // namespace
 
 // One run of a part, alone in its function so that callgrind can count it.
-extern "C" __attribute__((noinline)) void zariz_counted(int part, int sdl) { run(Part(part), sdl != 0); }
+extern "C" __attribute__((noinline)) void zariz_counted(int part, int side) { run(Part(part), Side(side)); }
 
 int main(int argc, char** argv) {
     build_scene();
@@ -463,27 +486,38 @@ int main(int argc, char** argv) {
     if (count) {
         // Two runs to settle, then the counted one.
         for (int p = 0; p < NPARTS; ++p)
-            for (int sdl = 0; sdl < 2 && (only.empty() || only == kPartName[p]); ++sdl) {
-                ForPart setting(Part(p), sdl);
-                run(Part(p), sdl);
-                run(Part(p), sdl);
-                zariz_counted(p, sdl);
-                std::printf("%s %s\n", kPartName[p], sdl ? "sdl" : "ours");
+            for (int side = 0; side < NSIDES && (only.empty() || only == kPartName[p]); ++side) {
+                ForPart setting{Part(p), Side(side)};
+                run(Part(p), Side(side));
+                run(Part(p), Side(side));
+                zariz_counted(p, side);
+                std::printf("%s %s\n", kPartName[p], kSideName[side]);
             }
         return 0;
     }
-    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> pairs;
+    std::vector<Ratios::Row> rows;
+    auto name_of = [](int side, int p) { return std::string(kSideName[side]) + "/" + kPartName[p]; };
     for (int p = 0; p < NPARTS; ++p) {
-        for (int sdl = 0; sdl < 2; ++sdl)
-            benchmark::RegisterBenchmark((std::string(sdl ? "sdl/" : "ours/") + kPartName[p]).c_str(), measure,
-                                         Part(p), sdl != 0)
+        auto name = [&](int side) { return name_of(side, p); };
+        for (int side = 0; side < NSIDES; ++side)
+            benchmark::RegisterBenchmark(name(side).c_str(), measure, Part(p), Side(side))
                 ->ComputeStatistics("min", minimum)
                 ->ReportAggregatesOnly(true);
-        pairs.push_back({kPartName[p], {std::string("ours/") + kPartName[p], std::string("sdl/") + kPartName[p]}});
+        rows.push_back({kPartName[p], name(Ours), {name(SdlRle), name(SdlKey)}});
     }
+    // The floor: one copy of a whole frame (153,600 bytes).
+    benchmark::RegisterBenchmark("copy/frame", [](benchmark::State& state) {
+        static uint16_t to[SW * SH];
+        for (auto _ : state) {
+            std::memcpy(to, kz_buffer, sizeof to);
+            benchmark::DoNotOptimize(to);
+            benchmark::ClobberMemory();
+        }
+    })->ComputeStatistics("min", minimum)->ReportAggregatesOnly(true);
     Ratios ratios;
     run_interleaved(args, ratios);
-    ratios.table("ours beside SDL", pairs);
+    ratios.table("ours beside SDL", rows);
+    ratios.table("beside a frame copy", std::vector<Ratios::Row>{{"whole", name_of(Ours, Whole), {"copy/frame"}}});
     benchmark::Shutdown();
     return 0;
 }

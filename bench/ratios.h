@@ -1,5 +1,6 @@
 // A console reporter that also keeps the median and the minimum of every
-// benchmark's repetitions, and prints pairs of them as ratios at the end.
+// benchmark's repetitions, and prints pairs of them (or one against the
+// cheapest of several) as ratios at the end.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -31,6 +32,38 @@ public:
             if (a.empty() || b.empty()) continue;
             std::printf("%-20s %9.0f ns %9.0f ns %9.2f %9.2f\n", label.c_str(), a["median"], b["median"],
                         a["median"] / b["median"], a["min"] / b["min"]);
+        }
+    }
+
+    // One benchmark against the cheapest of some others: a median per
+    // benchmark, then the ratio of medians to the smallest of the others'
+    // medians and that of minima to the smallest of their minima. Rows with a
+    // benchmark that did not run are left out.
+    struct Row {
+        std::string label, name;
+        std::vector<std::string> others;
+    };
+    void table(const char* title, const std::vector<Row>& rows) {
+        if (rows.empty()) return;
+        std::printf("\n%-20s %12s", title, rows[0].name.substr(0, rows[0].name.find('/')).c_str());
+        for (const std::string& o : rows[0].others) std::printf(" %12s", o.substr(0, o.find('/')).c_str());
+        std::printf(" %9s %9s\n", "median", "min");
+        for (const Row& row : rows) {
+            auto& a = cpu_[row.name];
+            double median = 0, min = 0;
+            bool all = !a.empty();
+            for (const std::string& o : row.others) {
+                auto& b = cpu_[o];
+                if (b.empty()) all = false;
+                else {
+                    median = median == 0 ? b["median"] : std::min(median, b["median"]);
+                    min = min == 0 ? b["min"] : std::min(min, b["min"]);
+                }
+            }
+            if (!all) continue;
+            std::printf("%-20s %9.0f ns", row.label.c_str(), a["median"]);
+            for (const std::string& o : row.others) std::printf(" %9.0f ns", cpu_[o]["median"]);
+            std::printf(" %9.2f %9.2f\n", a["median"] / median, a["min"] / min);
         }
     }
 

@@ -12,9 +12,14 @@ endif()
 if(EMSCRIPTEN)
   # In a web browser the page's canvas is the window (no SDL), and giflib is
   # built here from its source tree. The frame loop ends the program by
-  # throwing, so C++ exceptions are on.
-  add_compile_options(-fexceptions)
-  add_link_options(-fexceptions)
+  # throwing, so C++ exceptions are on. Wasm SIMD makes the blitters' vectors
+  # of eight pixels single instructions (without it each is split into its
+  # lanes: a frame cost three times as much); bulk memory makes a block copy
+  # one instruction (the library's copy loop was a fifth of a frame). Release
+  # builds are -O3 already. Link-time optimisation made the module 8 %
+  # smaller but the first frame 200 to 300 ms later, and is left out.
+  add_compile_options(-fexceptions -msimd128 -mbulk-memory)
+  add_link_options(-fexceptions -msimd128 -mbulk-memory)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -49,4 +54,21 @@ if(ZARIZ_GIFLIB_SOURCE AND (EMSCRIPTEN OR ZARIZ_FUZZ))
   endif()
   # For this build only: an installed engine links the system's giflib.
   set(ZARIZ_GIF $<BUILD_INTERFACE:zariz_giflib>)
+endif()
+
+# zlib, for replays. The web build takes it from its source tree
+# (scripts/debian-source.sh zlib DIR), as giflib.
+set(ZARIZ_ZLIB_SOURCE "" CACHE PATH "zlib source tree for a web build (scripts/debian-source.sh zlib DIR)")
+if(EMSCRIPTEN AND ZARIZ_ZLIB_SOURCE)
+  file(GLOB ZARIZ_ZLIB_C ${ZARIZ_ZLIB_SOURCE}/*.c)
+  list(FILTER ZARIZ_ZLIB_C EXCLUDE REGEX "/(gz[a-z]*|example|minigzip)\\.c$")
+  add_library(zariz_zlib STATIC ${ZARIZ_ZLIB_C})
+  target_include_directories(zariz_zlib SYSTEM PUBLIC ${ZARIZ_ZLIB_SOURCE})
+  target_compile_options(zariz_zlib PRIVATE -w)
+  set(ZARIZ_ZLIB $<BUILD_INTERFACE:zariz_zlib>)
+elseif(EMSCRIPTEN)
+  message(FATAL_ERROR "The web build needs ZARIZ_ZLIB_SOURCE (./web.sh gives it)")
+else()
+  find_package(ZLIB REQUIRED)
+  set(ZARIZ_ZLIB ZLIB::ZLIB)
 endif()

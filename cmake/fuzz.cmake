@@ -3,11 +3,12 @@
 if(ZARIZ_FUZZ)
   # The engine carries coverage instrumentation so that the fuzzers can steer by it.
   target_compile_options(zariz_engine PRIVATE -fsanitize=fuzzer-no-link)
-  # One fuzzer per GIF entry point, all from one harness; and the WAV reader's.
+  # One fuzzer per GIF entry point, all from one harness; the WAV reader's and
+  # the replay reader's.
   set(ZARIZ_FUZZ_ENTRIES decode sprite bg8 bg16 font)
-  foreach(name ${ZARIZ_FUZZ_ENTRIES} wav)
-    if(name STREQUAL "wav")
-      add_executable(fuzz_wav ${ZARIZ_DIR}/fuzz/fuzz_wav.cpp)
+  foreach(name ${ZARIZ_FUZZ_ENTRIES} wav replay)
+    if(name STREQUAL "wav" OR name STREQUAL "replay")
+      add_executable(fuzz_${name} ${ZARIZ_DIR}/fuzz/fuzz_${name}.cpp)
     else()
       list(FIND ZARIZ_FUZZ_ENTRIES ${name} entry)
       add_executable(fuzz_${name} ${ZARIZ_DIR}/fuzz/fuzz_gif.cpp)
@@ -18,4 +19,7 @@ if(ZARIZ_FUZZ)
     target_link_libraries(fuzz_${name} PRIVATE zariz_engine)
     target_include_directories(fuzz_${name} PRIVATE ${ZARIZ_DIR})
   endforeach()
+  # The replay reader is the program's.
+  target_compile_options(zariz_program PRIVATE -fsanitize=fuzzer-no-link)
+  target_link_libraries(fuzz_replay PRIVATE zariz_program ${ZARIZ_GIF})
 endif()

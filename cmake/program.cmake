@@ -15,15 +15,19 @@ add_library(zariz_program OBJECT
   ${ZARIZ_DIR}/program/keys.cpp
   ${ZARIZ_DIR}/program/output_file.cpp
   ${ZARIZ_DIR}/program/recorder.cpp
+  ${ZARIZ_DIR}/program/replay.cpp
+  ${ZARIZ_DIR}/program/replay_window.cpp
   ${ZARIZ_DIR}/program/signals.cpp)
-target_link_libraries(zariz_program PUBLIC zariz_engine PRIVATE ${ZARIZ_GIF})
+# Replays are packed with zlib.
+target_link_libraries(zariz_program PUBLIC zariz_engine ${ZARIZ_ZLIB} PRIVATE ${ZARIZ_GIF})
 target_include_directories(zariz_program PRIVATE ${ZARIZ_DIR})
+target_compile_definitions(zariz_program PRIVATE ZARIZ_VERSION="${PROJECT_VERSION}")
 
 add_library(zariz_main STATIC
   ${ZARIZ_DIR}/program/entry.cpp
   $<TARGET_OBJECTS:zariz_program>
   $<TARGET_OBJECTS:zariz_winmain>)
 add_library(ZAriz::main ALIAS zariz_main)
-target_link_libraries(zariz_main PUBLIC zariz_engine ${ZARIZ_WINDOW_DISPLAY} PRIVATE ${ZARIZ_GIF})
+target_link_libraries(zariz_main PUBLIC zariz_engine ${ZARIZ_WINDOW_DISPLAY} ${ZARIZ_ZLIB} PRIVATE ${ZARIZ_GIF})
 target_include_directories(zariz_main PUBLIC $<BUILD_INTERFACE:${ZARIZ_DIR}/program/include> PRIVATE ${ZARIZ_DIR})
 target_compile_definitions(zariz_main PRIVATE ZARIZ_VERSION="${PROJECT_VERSION}")

@@ -107,6 +107,7 @@ if(ZARIZ_TESTS)
   target_link_libraries(test_recorder PRIVATE zariz_program GIF::GIF)
   target_link_libraries(test_desktop_input PRIVATE zariz_program)
   target_link_libraries(test_game_desktop PRIVATE zariz_program GIF::GIF)
+  target_link_libraries(test_game_replay PRIVATE zariz_program)
   if(TARGET test_best_score)
     target_link_libraries(test_best_score PRIVATE zariz_desktop)
   endif()
@@ -179,9 +180,31 @@ if(ZARIZ_TESTS)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_test(NAME sound_reaches_the_speakers
              COMMAND Python3::Interpreter ${ZARIZ_DIR}/tests/audio_device.py $<TARGET_FILE:zariz>
-                     ${CMAKE_CURRENT_BINARY_DIR}/audio_device)
+                     ${CMAKE_CURRENT_BINARY_DIR}/audio_device ${ZARIZ_DIR}/scripts/lsan-sdl.supp)
     set_tests_properties(sound_reaches_the_speakers PROPERTIES LABELS window RESOURCE_LOCK x_display
                          SKIP_REGULAR_EXPRESSION "no display: skipped" TIMEOUT 120)
   endif()
   set_tests_properties(game_return_is_exit_code_headless PROPERTIES LABELS unit)
+endif()
+
+# The replay corpus (tests/replays: real play recorded in a window): each file
+# plays to the score, frames and hashes its row in MANIFEST.tsv gives, here
+# and through the emulator of a cross build, so every machine checks the same.
+if(ZARIZ_TESTS AND TARGET zariz)
+  string(REPLACE ";" "|" ZARIZ_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  file(STRINGS ${ZARIZ_DIR}/tests/replays/MANIFEST.tsv ZARIZ_REPLAYS REGEX "^[^#]")
+  foreach(row ${ZARIZ_REPLAYS})
+    string(REPLACE "\t" ";" row "${row}")
+    list(GET row 0 file)
+    list(GET row 1 score)
+    list(GET row 2 frames)
+    list(GET row 3 hash)
+    list(GET row 4 audio)
+    get_filename_component(name ${file} NAME_WE)
+    add_test(NAME replay_corpus_${name}
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:zariz> "-DEMULATOR=${ZARIZ_EMULATOR}"
+                     -DFILE=${ZARIZ_DIR}/tests/replays/${file} -DSCORE=${score} -DFRAMES=${frames} -DHASH=${hash}
+                     -DAUDIO=${audio} -P ${ZARIZ_DIR}/tests/replays/verify.cmake)
+    set_tests_properties(replay_corpus_${name} PROPERTIES LABELS golden TIMEOUT 240)
+  endforeach()
 endif()

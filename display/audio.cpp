@@ -43,6 +43,8 @@ void set_audio_output(std::unique_ptr<AudioOutput> output) { g_output = std::mov
 
 AudioOutput* audio_output() { return g_output.get(); }
 
+std::unique_ptr<AudioOutput> take_audio_output() { return std::move(g_output); }
+
 void audio_reset() {
     g_hash = FNV_OFFSET;
     g_frames = 0;

@@ -25,6 +25,8 @@ public:
 // drops them with the display they belong to.
 void set_audio_output(std::unique_ptr<AudioOutput> output);
 AudioOutput* audio_output();
+// Hands the speakers over to the caller (to be wrapped and set again).
+std::unique_ptr<AudioOutput> take_audio_output();
 // Starts the run's sound afresh (install_backend does): a new fingerprint,
 // the engine's listener pointed here.
 void audio_reset();

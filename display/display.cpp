@@ -59,6 +59,8 @@ void install_backend(std::unique_ptr<Backend> display, bool headless) {
 
 bool headless() { return g_headless; }
 
+std::unique_ptr<Backend> take_backend() { return std::move(g_backend); }
+
 void shutdown() {
     set_audio_output(nullptr);
     g_backend.reset();

@@ -23,6 +23,9 @@ namespace zp {
 void install_backend(std::unique_ptr<Backend> display, bool headless);
 // Whether the display in use is the headless one.
 bool headless();
+// Hands the display in use over to the caller (null: none is installed), to
+// be wrapped and installed again (a replay's window does).
+std::unique_ptr<Backend> take_backend();
 // Shuts the display down (closes its window). Safe to call more than once.
 void shutdown();
 

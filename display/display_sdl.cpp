@@ -342,6 +342,11 @@ public:
         case SDLK_p: return KEY_P;
         case SDLK_PAUSE: return KEY_PAUSE;
         case SDLK_SPACE: return KEY_SPACE;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS: return KEY_PLUS;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return KEY_MINUS;
         default: return 0;
         }
     }

@@ -1,7 +1,7 @@
 // One event delivery for every display: the stylus through the shared filter,
-// Escape as a close request, the pause keys, focus, minimising and hiding to
-// the pause clock, a key the program's handler takes to it and the other keys
-// as the device's key messages.
+// Escape as a close request, a key the program's handler takes to it, the
+// pause keys it leaves, focus, minimising and hiding to the pause clock, and
+// the other keys as the device's key messages.
 #include "display/events.h"
 
 #include "device/wince.h"
@@ -30,9 +30,11 @@ void deliver(HWND window, uint32_t raw_ms, Ev ev, int a, int b) {
     case Ev::KeyDown:
         if (a == KEY_ESCAPE) {
             if (!b) PostMessageW(window, WM_CLOSE, 0, 0);
+        } else if (!b && g_key_handler && g_key_handler(a)) {
+            // the program's (a replay's window takes Space for its own pause)
         } else if (is_pause_key(a)) {
             if (!b) pause.set(PauseClock::Asked, !pause.has(PauseClock::Asked), raw_ms);
-        } else if (b || !g_key_handler || !g_key_handler(a)) {
+        } else {
             PostMessageW(window, WM_KEYDOWN, WPARAM(a), 1);
         }
         break;

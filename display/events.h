@@ -25,17 +25,20 @@ enum class Ev {
     Shown,
 };
 
-// Keys the program has beside the device's: Escape closes, P, Pause and Space
-// pause and resume (the player's own pause on the pause clock; the game reads
-// only the stylus, so Space never starts a round), the function keys and M go
-// to the program's key handler.
+// Keys the program has beside the device's: Escape closes; the function
+// keys, M and the rest go to the program's key handler first; P, Pause and
+// Space that it leaves pause and resume (the player's own pause on the pause
+// clock; the game reads only the stylus, so Space never starts a round).
 constexpr int KEY_ESCAPE = 0x1B;
 constexpr int KEY_P = 0x50;
 constexpr int KEY_PAUSE = 0x13;
-constexpr int KEY_SPACE = 0x20;
 constexpr int KEY_F9 = 0x78;
 constexpr int KEY_F12 = 0x7B;
 constexpr int KEY_M = 0x4D;
+// A replay's window: Space pauses (its own pause), + and - change the speed.
+constexpr int KEY_SPACE = 0x20;
+constexpr int KEY_PLUS = 0xBB;
+constexpr int KEY_MINUS = 0xBD;
 
 // Delivers one event to the program's window `window` (null: none, nothing is
 // delivered). `raw_ms`: the display's own clock, for the pause clock.

@@ -56,9 +56,30 @@ void kz_dotransp() {
     int x1 = std::max<int>(kz_fade.x1, 0), x2 = std::min<int>(kz_fade.x2, KZ_SCREEN_W - 1);
     int y1 = std::max<int>(kz_fade.y1, 0), y2 = std::min<int>(kz_fade.y2, KZ_SCREEN_H - 1);
     const int weight = 32 - kz_fade.level;
+    if (x1 == 0 && x2 == KZ_SCREEN_W - 1 && y1 <= y2) {
+        // Whole rows lie end to end: one span.
+        kz_blendspan(kz_buffer + y1 * KZ_SCREEN_W, kz_fade.color, (y2 - y1 + 1) * KZ_SCREEN_W, weight);
+        return;
+    }
     for (int y = y1; y <= y2 && x1 <= x2; y++)
         kz_blendspan(kz_buffer + y * KZ_SCREEN_W + x1, kz_fade.color, x2 - x1 + 1, weight);
 }
+
+namespace {
+
+// Draws the levels from `high` down to `low`: their layers, their sprites and
+// the fade. Apart from the compositor's frame guard, whose destructor would
+// make each of these calls an exception-catching call (in the browser, a trip
+// through the page's script per sprite).
+__attribute__((noinline)) void draw_levels(int low, int high) {
+    for (int p = std::min(high, 1023); p >= low; p--) {
+        for (int layer = prio_nbg[p]; layer != -1; layer = prio_nextbg[layer]) KZ_ShowBg(uint8_t(layer));
+        for (int n = prio_nsprite[p]; n != -1; n = prio_nextsprite[n]) KZ_ShowSprite(int16_t(n));
+        if (kz_fade.prio == p && kz_fade.level != 32) kz_dotransp();
+    }
+}
+
+}  // namespace
 
 void kz_whenrefresh() {
     // No caller code runs while the frame is composed (but for the layer
@@ -101,11 +122,7 @@ void kz_whenrefresh() {
         }
     }
 
-    for (int p = std::min(high, 1023); p >= low; p--) {
-        for (int layer = prio_nbg[p]; layer != -1; layer = prio_nextbg[layer]) KZ_ShowBg(uint8_t(layer));
-        for (int n = prio_nsprite[p]; n != -1; n = prio_nextsprite[n]) KZ_ShowSprite(int16_t(n));
-        if (kz_fade.prio == p && kz_fade.level != 32) kz_dotransp();
-    }
+    draw_levels(low, high);
 }
 
 void KZ_FadeOut(uint8_t step) {

@@ -95,6 +95,17 @@ inline int each8(uint16_t* d, int n, Block block) {
     return n;
 }
 
+// As each8 for a block that may meet its own result: keyed copies, where a
+// pixel written once more is written the same. The blocks go in order, the
+// last overlapping the one before it.
+template <typename Block>
+inline int each8_again(uint16_t* d, int n, Block block) {
+    if (n < 8) return 0;
+    for (int i = 0; i < n - 8; i += 8) store8(d + i, block(i));
+    store8(d + n - 8, block(n - 8));
+    return n;
+}
+
 // ---- rows --------------------------------------------------------------------
 // d is the first frame-buffer pixel of the row's drawn span, s the source pixel
 // drawn there; the source steps by Dir per column.
@@ -224,11 +235,24 @@ inline void row16_plain(uint16_t* __restrict d, const uint16_t* s, int n, int al
 }  // namespace
 
 // One colour over a span of the frame buffer with one weight: the fade.
+// With the colour and the weight a fixed, each channel d + floor((c - d) * a /
+// 32) is floor((d * (32 - a) + c * a) / 32): one product per channel, the
+// colour's added once. Green is worked in place (d's field times 32 - a stays
+// below 65,536) and red shifted down; no sum passes 11 bits.
 void kz_blendspan(uint16_t* d, uint16_t color, int n, int alpha) {
     int i = 0;
     if (vector_weight(alpha)) {
-        const u16x8 weight = splat(uint16_t(alpha)), c = splat(color);
-        i = each8(d, n, [&](int k) { return blend8(c, load8(d + k), weight); });
+        if (alpha == 0) return;  // every pixel stays
+        const uint16_t a = uint16_t(alpha);
+        const u16x8 keep = splat(uint16_t(32 - a)), red = splat(uint16_t((color >> 11) * a)),
+                    green = splat(uint16_t(((color >> 5) & 63) * a << 5)), blue = splat(uint16_t((color & 31) * a));
+        i = each8(d, n, [&](int k) {
+            const u16x8 p = load8(d + k);
+            const u16x8 r = (((p >> 11) * keep + red) << 6) & 0xF800;
+            const u16x8 g = (((p & 0x07E0) * keep + green) >> 5) & 0x07E0;
+            const u16x8 b = ((p & 31) * keep + blue) >> 5;
+            return r | g | b;
+        });
     }
     for (; i < n; ++i) d[i] = kz_blend(color, d[i], uint32_t(alpha));
 }
@@ -435,36 +459,36 @@ inline Seek seek_on(Seek s, int left) {
     return s;
 }
 
-// ---- row index ---------------------------------------------------------------------
+// ---- row kinds ---------------------------------------------------------------------
 //
 // Reaching the left edge of a draw means adding up a row's codes from column
 // 0, which for a piece cut out of a wide sheet, or a sprite far past the left
 // edge, costs the width of the picture rather than the pixels drawn. Draws that
-// start far into their rows use an index instead: for each row of a frame, the
-// state of the walk at every 16th column. Each indexed row keeps a copy of the
-// codes it was made from and is compared with them the first time the row is
-// drawn in a frame (during kz_whenrefresh nothing else runs that could change
-// them; outside it, at every draw), so changed codes, or other codes at an old
-// address, are never read through a stale entry. The image record stays as it
-// is: the index lives beside it, is dropped when the engine frees the image, and
-// is bounded for pictures whose owner frees them unseen.
+// start far into their rows read instead what each column is, decoded once
+// from the codes: a byte per pixel, 0 where the row skips, FF in a run (depths
+// 1 and 2), 1 in a blend run and 2 in a solid run (depth 3). Such a draw then
+// costs what a keyed copy of its pixels costs, whatever lies to its left.
+//
+// Each decoded row keeps a copy of the codes it was read from and is compared
+// with them the first time the row is drawn in a frame (during kz_whenrefresh
+// nothing else runs that could change them; outside it, at every draw), so
+// changed codes, other row starts, or other codes at an old address are never
+// read through a stale row. The image record stays as it is: the kinds live
+// beside it, are dropped when the engine frees the image, and are bounded for
+// pictures whose owner frees them unseen. A frame takes w x h bytes of kinds
+// plus a copy of the codes of the rows drawn through them; frames of more than
+// kMaxIndexedPixels pixels are not indexed (they walk their rows), and at most
+// kMaxIndexed frames are indexed at once.
 
-constexpr int kMarkStride = 16;  // columns between two marks
-constexpr int kIndexFrom = 2 * kMarkStride;  // nearer the row start, walking is as cheap
+constexpr int kIndexFrom = 32;  // nearer the row start, walking is as cheap
 constexpr size_t kMaxIndexed = 256;  // frames indexed at once
-
-struct Mark {
-    uint16_t offset;  // of the next code, from the row's first
-    uint16_t pos;
-    uint16_t kind;
-};
+constexpr size_t kMaxIndexedPixels = size_t(1) << 18;  // 256 KB of kinds
 
 struct IndexedRow {
-    uint32_t checked = 0;   // generation of the last comparison
-    uint32_t verified = 0;  // bytes found unchanged in that generation
-    uint16_t start = 0;     // the row's list entry when it was indexed
-    std::vector<uint8_t> codes;
-    std::vector<Mark> marks;  // state at columns 0, 16, 32, ...
+    uint32_t checked = 0;  // generation of the last comparison
+    bool decoded = false;
+    uint16_t start = 0;    // the row's list entry when it was decoded
+    std::vector<uint8_t> codes;  // the codes read to decode it
 };
 
 struct FrameIndex {
@@ -472,6 +496,7 @@ struct FrameIndex {
     const uint16_t* list;
     int w, h, cycle;
     std::vector<IndexedRow> rows;
+    std::unique_ptr<uint8_t[]> kinds;  // w per row
     uint32_t measured = 0;  // generation in which `readable` was found
     size_t readable = 0;    // bytes of codes that may be read at once
 };
@@ -480,36 +505,51 @@ std::vector<std::unique_ptr<FrameIndex>> indexed;
 uint32_t generation = 1;
 bool composing = false;
 
+// The frames found last, by their row list: a sprite sheet's frames are found
+// again here without a search. Emptied whenever a frame's index is dropped.
+FrameIndex* recent[64];
+
+inline size_t recent_slot(const uint16_t* list) {
+    return size_t((uintptr_t(list) * uint64_t(0x9E3779B97F4A7C15u)) >> 58);
+}
+
+void forget_recent() { std::fill(std::begin(recent), std::end(recent), nullptr); }
+
+inline bool same_frame(const FrameIndex* f, const uint8_t* rle, const uint16_t* list, int w, int h, int cycle) {
+    return f->list == list && f->rle == rle && f->w == w && f->h == h && f->cycle == cycle;
+}
+
 FrameIndex* frame_index(const uint8_t* rle, const uint16_t* list, int w, int h, int cycle) {
     for (size_t i = 0; i < indexed.size(); ++i) {
         FrameIndex* f = indexed[i].get();
-        if (f->rle == rle && f->list == list && f->w == w && f->h == h && f->cycle == cycle) {
+        if (same_frame(f, rle, list, w, h, cycle)) {
             // The most used frames drift to the front.
             if (i > 0) std::swap(indexed[i], indexed[i - 1]);
             return f;
         }
     }
-    if (indexed.size() >= kMaxIndexed) indexed.pop_back();
-    indexed.push_back(std::make_unique<FrameIndex>(FrameIndex{rle, list, w, h, cycle, {}}));
-    indexed.back()->rows.resize(size_t(h));
+    if (indexed.size() >= kMaxIndexed) {
+        indexed.pop_back();
+        forget_recent();
+    }
+    auto f = std::make_unique<FrameIndex>(FrameIndex{rle, list, w, h, cycle, {}, {}});
+    f->rows.resize(size_t(h));
+    f->kinds.reset(new uint8_t[size_t(w) * size_t(h)]);
+    indexed.push_back(std::move(f));
     return indexed.back().get();
 }
 
-// Compares bytes `from` to `to` of the codes of the row that begins at offset
-// `start` with the copy. The codes are one block, and the first `readable`
-// bytes of it lie before the last code of some row of the frame: those are
-// compared at once. Beyond them only what the row's own walk reads is read:
-// byte `from` is a code of the row, so is byte i while the bytes before it
-// match, and at least four bytes follow any code (at the end, the four FF).
-bool same_codes(const uint8_t* rle, size_t start, const std::vector<uint8_t>& was, size_t from, size_t to,
-                size_t readable) {
+// Compares the codes of the row that begins at offset `start` with the copy.
+// The codes are one block, and the first `readable` bytes of it lie before the
+// last code of some row of the frame: those are compared at once. Beyond them
+// only what the row's own walk reads is read: byte i is a code of the row while
+// the bytes before it match, and at least four bytes follow any code (at the
+// end, the four FF).
+bool same_codes(const uint8_t* rle, size_t start, const std::vector<uint8_t>& was, size_t readable) {
     const uint8_t* now = rle + start;
-    size_t i = from;
-    const size_t at_once = readable > start ? std::min(to, readable - start) : from;
-    if (at_once > i) {
-        if (std::memcmp(now + i, was.data() + i, at_once - i) != 0) return false;
-        i = at_once;
-    }
+    const size_t to = was.size();
+    size_t i = readable > start ? std::min(to, readable - start) : 0;
+    if (i > 0 && std::memcmp(now, was.data(), i) != 0) return false;
     for (; i + 4 <= to; i += 4)
         if (std::memcmp(now + i, was.data() + i, 4) != 0) return false;
     for (; i < to; ++i)
@@ -517,72 +557,58 @@ bool same_codes(const uint8_t* rle, size_t start, const std::vector<uint8_t>& wa
     return true;
 }
 
-// A row's marks, small enough to stay in the cache beside the codes. Columns
-// reached stay below 65,536 (a row is at most 32,767 pixels); in a row whose
-// codes run longer than that (zero counts can pad a row at will) the marks
-// beyond repeat the last that fits, and draws there walk on from it.
+// Row r's kinds, read from its codes as the draws walk them: codes are read
+// only while the row's columns are not all reached.
 template <int Cycle>
-void index_row(IndexedRow& row, const uint8_t* code, uint16_t start, int w) {
-    Seek s = row_start(code);
-    row.marks.clear();
-    for (int column = 0; column < w; column += kMarkStride) {
-        s = seek_on<Cycle>(s, column);
-        if (s.code - code <= 0xFFFF)
-            row.marks.push_back({uint16_t(s.code - code), uint16_t(s.pos), uint16_t(s.kind)});
-        else
-            row.marks.push_back(row.marks.back());
+void decode_row(FrameIndex& f, int r) {
+    IndexedRow& row = f.rows[size_t(r)];
+    row.start = f.list[r];
+    const uint8_t* code = f.rle + row.start;
+    uint8_t* kinds = f.kinds.get() + ptrdiff_t(r) * f.w;
+    std::memset(kinds, 0, size_t(f.w));
+    int pos = code[0], kind = 0;
+    size_t i = 1;
+    while (pos < f.w) {
+        const int n = code[i++];
+        kind = kind == Cycle - 1 ? 0 : kind + 1;
+        if (kind) std::memset(kinds + pos, Cycle == 2 ? 0xFF : kind, size_t(std::min(n, f.w - pos)));
+        pos += n;
     }
-    s = seek_on<Cycle>(s, w);
-    row.codes.assign(code, s.code);
-    row.start = start;
+    row.codes.assign(code, code + i);
+    row.decoded = true;
 }
 
-// Brings row r's index up to this generation as far as mark m: a mark depends
-// only on the codes before it, and those are compared, once per generation, as
-// far as the marks used reach.
+// Brings row r up to this generation: decoded, and compared with its codes
+// (at once when they all lie before `readable`, the usual case).
 template <int Cycle>
-__attribute__((noinline)) void check_row(const uint8_t* rle, const uint16_t* list, int r, size_t m, FrameIndex* index) {
-    const uint8_t* code = rle + list[r];
-    IndexedRow& row = index->rows[size_t(r)];
-    if (row.checked != generation) {
-        row.checked = generation;
-        row.verified = 0;
-        if (row.marks.empty() || row.start != list[r]) {
-            index_row<Cycle>(row, code, list[r], index->w);
-            row.verified = uint32_t(row.codes.size());
-        }
+__attribute__((noinline)) void check_row(FrameIndex& f, int r) {
+    IndexedRow& row = f.rows[size_t(r)];
+    row.checked = generation;
+    if (row.decoded && row.start == f.list[r]) {
+        const size_t n = row.codes.size();
+        if (row.start + n <= f.readable ? std::memcmp(f.rle + row.start, row.codes.data(), n) == 0
+                                        : same_codes(f.rle, row.start, row.codes, f.readable))
+            return;
     }
-    if (row.marks[m].offset > row.verified) {
-        if (same_codes(rle, list[r], row.codes, row.verified, row.marks[m].offset, index->readable)) {
-            row.verified = row.marks[m].offset;
-        } else {
-            index_row<Cycle>(row, code, list[r], index->w);
-            row.verified = uint32_t(row.codes.size());
-        }
+    decode_row<Cycle>(f, r);
+}
+
+// Calls draw(row, kinds of the drawn span) for each row of the area, each row
+// brought up to this generation first.
+template <int Cycle, typename Draw>
+inline void each_kinds_row(FrameIndex& f, const Area& a, Draw draw) {
+    const uint8_t* kinds = f.kinds.get() + ptrdiff_t(a.top) * f.w + a.left;
+    const IndexedRow* rows = f.rows.data();
+    for (int r = a.top; r < a.bottom; ++r, kinds += f.w) {
+        if (rows[r].checked != generation) check_row<Cycle>(f, r);
+        draw(r, kinds);
     }
 }
 
-// The walk of row r at its mark at or before `left`.
-template <int Cycle>
-inline Seek marked(const uint8_t* rle, const uint16_t* list, int r, int left, FrameIndex* index) {
-    const IndexedRow& row = index->rows[size_t(r)];
-    const size_t m = size_t(left / kMarkStride);
-    if (row.checked != generation || row.marks[m].offset > row.verified) check_row<Cycle>(rle, list, r, m, index);
-    const Mark& k = row.marks[m];
-    return {rle + list[r] + k.offset, k.pos, k.kind};
-}
-
-// Where the walk of row r stands once it reaches `left`, through the frame's
-// index when there is one.
-template <int Cycle>
-inline Seek seek_row(const uint8_t* rle, const uint16_t* list, int r, int left, FrameIndex* index) {
-    const Seek from = index ? marked<Cycle>(rle, list, r, left, index) : row_start(rle + list[r]);
-    return seek_on<Cycle>(from, left);
-}
-
-// The index for a draw whose rows start at `left`, or null when walking from
-// the row start is as cheap.
+// Finds or makes the index of a frame, or null for a frame too large to
+// index; brings what it knows of the codes' extent up to this generation.
 __attribute__((noinline)) FrameIndex* find_index(const uint8_t* rle, const uint16_t* list, const Area& a, int cycle) {
+    if (size_t(a.w) * size_t(a.h) > kMaxIndexedPixels) return nullptr;
     if (!composing) ++generation;
     FrameIndex* f = frame_index(rle, list, a.w, a.h, cycle);
     if (f->measured != generation) {
@@ -590,11 +616,91 @@ __attribute__((noinline)) FrameIndex* find_index(const uint8_t* rle, const uint1
         f->readable = size_t(*std::max_element(list, list + a.h)) + 5;
         f->measured = generation;
     }
+    recent[recent_slot(list)] = f;
     return f;
 }
 
+// The index for a draw whose rows start at `left`, or null when walking from
+// the row start is as cheap.
 inline FrameIndex* index_for(const uint8_t* rle, const uint16_t* list, const Area& a, int cycle) {
-    return a.left < kIndexFrom ? nullptr : find_index(rle, list, a, cycle);
+    if (a.left < kIndexFrom) return nullptr;
+    FrameIndex* f = recent[recent_slot(list)];
+    if (f && composing && f->measured == generation && same_frame(f, rle, list, a.w, a.h, cycle)) return f;
+    return find_index(rle, list, a, cycle);
+}
+
+// ---- rows drawn by their kinds --------------------------------------------------------
+// d, s and k are the first frame-buffer pixel, source pixel and kind of the
+// row's drawn span.
+
+// FFFF where the kind byte is FF, 0 where it is 0.
+inline u16x8 covered8(const uint8_t* k) {
+    u8x8 v;
+    std::memcpy(&v, k, sizeof v);
+    return (u16x8)__builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+}
+
+void row16_kinds(uint16_t* __restrict d, const uint16_t* s, const uint8_t* k, int n, int alpha) {
+    int i = 0;
+    if (alpha == 32) {
+        i = each8_again(d, n, [&](int j) {
+            const u16x8 m = covered8(k + j);
+            return (load8(d + j) & ~m) | (load8(s + j) & m);
+        });
+        for (; i < n; ++i)
+            if (k[i]) d[i] = s[i];
+        return;
+    }
+    if (vector_weight(alpha)) {
+        const u16x8 weight = splat(uint16_t(alpha));
+        i = each8(d, n, [&](int j) { return blend8(load8(s + j), load8(d + j), covered8(k + j) & weight); });
+    }
+    for (; i < n; ++i)
+        if (k[i]) d[i] = kz_blend(s[i], d[i], uint32_t(alpha));
+}
+
+void row8_kinds(uint16_t* __restrict d, const uint8_t* s, const uint8_t* k, int n, const uint16_t* palette,
+                int alpha) {
+    int i = 0;
+    if (alpha == 32) {
+        i = each8_again(d, n, [&](int j) {
+            const u16x8 m = covered8(k + j);
+            return (load8(d + j) & ~m) | (lookup8<1>(s + j, palette) & m);
+        });
+        for (; i < n; ++i)
+            if (k[i]) d[i] = palette[s[i]];
+        return;
+    }
+    if (vector_weight(alpha)) {
+        const u16x8 weight = splat(uint16_t(alpha));
+        i = each8(d, n, [&](int j) {
+            return blend8(lookup8<1>(s + j, palette), load8(d + j), covered8(k + j) & weight);
+        });
+    }
+    for (; i < n; ++i)
+        if (k[i]) d[i] = kz_blend(palette[s[i]], d[i], uint32_t(alpha));
+}
+
+// Depth 3: blend pixels weigh their alpha byte (scaled by the opacity), solid
+// ones the opacity; the plane is read only where a blend run covers it.
+void row24_kinds(uint16_t* __restrict d, const uint16_t* s, const uint8_t* a, const uint8_t* k, int n, int alpha) {
+    int i = 0;
+    if (vector_weight(alpha) && a) {
+        const u16x8 global = splat(uint16_t(alpha));
+        i = each8(d, n, [&](int j) {
+            const u16x8 kind = widen8<1>(k + j);
+            u16x8 own = widen8<1>(a + j);
+            if (alpha != 32) own = (own * global) >> 5;
+            const u16x8 weight = ((u16x8)(kind == 1) & own) | ((u16x8)(kind == 2) & global);
+            return blend8(load8(s + j), load8(d + j), weight);
+        });
+    }
+    for (; i < n; ++i) {
+        if (k[i] == 1)
+            d[i] = kz_blend(s[i], d[i], alpha == 32 ? a[i] : uint32_t(int64_t(a[i]) * alpha >> 5));
+        else if (k[i] == 2)
+            d[i] = alpha == 32 ? s[i] : kz_blend(s[i], d[i], uint32_t(alpha));
+    }
 }
 
 // Walks one row's codes between left and right and calls draw(column, count)
@@ -631,28 +737,35 @@ void kz_rlechanged() { ++generation; }
 
 void kz_rleforget(const uint8_t* rle) {
     std::erase_if(indexed, [rle](const std::unique_ptr<FrameIndex>& f) { return !rle || f->rle == rle; });
+    forget_recent();
 }
 
 namespace {
 
-// Every visible run of a skip/run frame: run(frame-buffer pixel, pixel offset
-// of the run in the frame, count).
+__attribute__((noinline)) void kinds16(FrameIndex& f, const Area& a, const uint16_t* pixels, int alpha) {
+    auto rows = [&](int weight) {
+        each_kinds_row<2>(f, a, [&](int r, const uint8_t* k) {
+            row16_kinds(a.screen(r, a.left), pixels + ptrdiff_t(r) * a.w + a.left, k, a.right - a.left, weight);
+        });
+    };
+    if (alpha == 32)
+        rows(32);  // keyed copies, the usual case, apart
+    else
+        rows(alpha);
+}
+
+// Every visible run of a skip/run frame, walked from each row's start:
+// run(frame-buffer pixel, pixel offset of the run in the frame, count).
 template <typename Run>
 inline void each_run(const Area& a, const uint8_t* rle, const uint16_t* rlelist, Run run) {
-    auto rows = [&](auto seek) {
-        for (int r = a.top; r < a.bottom; ++r) {
-            uint16_t* screen = a.screen(r, a.left);
-            const ptrdiff_t row = ptrdiff_t(r) * a.w;
-            const Seek at = seek(r);
-            // Unclipped on the left (the usual case) there is nothing to skip.
-            walk_runs(a.left > 0 ? seek_on<2>(at, a.left) : at, a.left, a.right,
-                      [&](int c, int n) { run(screen + (c - a.left), row + c, n); });
-        }
-    };
-    if (FrameIndex* index = index_for(rle, rlelist, a, 2))
-        rows([&](int r) { return marked<2>(rle, rlelist, r, a.left, index); });
-    else
-        rows([&](int r) { return row_start(rle + rlelist[r]); });
+    for (int r = a.top; r < a.bottom; ++r) {
+        uint16_t* screen = a.screen(r, a.left);
+        const ptrdiff_t row = ptrdiff_t(r) * a.w;
+        const Seek at = row_start(rle + rlelist[r]);
+        // Unclipped on the left (the usual case) there is nothing to skip.
+        walk_runs(a.left > 0 ? seek_on<2>(at, a.left) : at, a.left, a.right,
+                  [&](int c, int n) { run(screen + (c - a.left), row + c, n); });
+    }
 }
 
 }  // namespace
@@ -661,12 +774,23 @@ void KZ_Copy8bitRLE(const uint8_t* pixels, const uint16_t* palette, const uint8_
                     int w, int h, int x, int y, int alpha) {
     Area a = clip(x, y, w, h);
     if (a.empty()) return;
-    if (alpha == 32) {
-        // A sprite's runs are mostly short: those are copied here, without a call.
+    if (FrameIndex* index = index_for(rle, rlelist, a, 2)) {
+        each_kinds_row<2>(*index, a, [&](int r, const uint8_t* k) {
+            row8_kinds(a.screen(r, a.left), pixels + ptrdiff_t(r) * a.w + a.left, k, a.right - a.left, palette, alpha);
+        });
+    } else if (alpha == 32) {
+        // A sprite's runs are mostly short: those are copied here, without a
+        // call, two pixels a step.
         each_run(a, rle, rlelist, [&](uint16_t* d, ptrdiff_t at, int n) {
             const uint8_t* s = pixels + at;
-            if (n >= 8) return row8_plain(d, s, n, palette, 32);
-            for (int i = 0; i < n; ++i) d[i] = palette[s[i]];
+            if (n >= 16) return row8_plain(d, s, n, palette, 32);
+            int i = 0;
+            for (; i + 2 <= n; i += 2) {
+                const uint16_t p0 = palette[s[i]], p1 = palette[s[i + 1]];
+                d[i] = p0;
+                d[i + 1] = p1;
+            }
+            if (i < n) d[i] = palette[s[i]];
         });
     } else {
         each_run(a, rle, rlelist,
@@ -678,10 +802,13 @@ void KZ_Copy16bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t*
                      int y, int alpha) {
     Area a = clip(x, y, w, h);
     if (a.empty()) return;
-    if (alpha == 32)
+    if (FrameIndex* index = index_for(rle, rlelist, a, 2)) {
+        kinds16(*index, a, pixels, alpha);
+    } else if (alpha == 32) {
         each_run(a, rle, rlelist, [&](uint16_t* d, ptrdiff_t at, int n) { copy16(d, pixels + at, n); });
-    else
+    } else {
         each_run(a, rle, rlelist, [&](uint16_t* d, ptrdiff_t at, int n) { row16_plain(d, pixels + at, n, alpha); });
+    }
 }
 
 // Depth 3: skip, blend run, solid run, repeated; any count may be 0. Blend runs
@@ -692,7 +819,13 @@ void KZ_Copy24bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t*
     Area a = clip(x, y, w, h);
     if (a.empty()) return;
     const uint8_t* plane = alphalayer;
-    FrameIndex* index = index_for(rle, rlelist, a, 3);
+    if (FrameIndex* index = index_for(rle, rlelist, a, 3)) {
+        each_kinds_row<3>(*index, a, [&](int r, const uint8_t* k) {
+            const ptrdiff_t at = ptrdiff_t(r) * a.w + a.left;
+            row24_kinds(a.screen(r, a.left), pixels + at, plane ? plane + at : nullptr, k, a.right - a.left, alpha);
+        });
+        return;
+    }
     for (int r = a.top; r < a.bottom; ++r) {
         ptrdiff_t at = ptrdiff_t(r) * a.w;
         const uint16_t* row = pixels + at;
@@ -701,7 +834,7 @@ void KZ_Copy24bitRLE(const uint16_t* pixels, const uint8_t* rle, const uint16_t*
         // Screen pixel of image column c: screen[c - left].
         uint16_t* screen = a.screen(r, left);
 
-        const Seek s = seek_row<3>(rle, rlelist, r, left, index);
+        const Seek s = seek_on<3>(row_start(rle + rlelist[r]), left);
         const uint8_t* code = s.code;
         int pos = s.pos;
         int n;  // length of the blend run starting at pos

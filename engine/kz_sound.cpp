@@ -36,8 +36,7 @@ uint32_t carry = 0;
 uint32_t carry_rate = 0;
 
 constexpr int MIN_RATE = 8000, MAX_RATE = 192000;
-// The most samples a frame can take: at the lowest rate the frame loop keeps
-// to (1 frame a second).
+// The most samples a frame can take: at the lowest rate (1 frame a second).
 constexpr int FRAME_MAX = KZ_AUDIO_RATE;
 
 int32_t mix_left[FRAME_MAX], mix_right[FRAME_MAX];
@@ -223,9 +222,9 @@ int KZ_SoundMuted() { return muted; }
 void KZ_SetSoundListener(KZ_SoundListener l) { listener = l; }
 
 void KZ_MixFrame() {
-    // The frame's share of the second: a rate outside 1..1000 (0 is "as fast
-    // as possible") counts as the usual 40.
-    const uint32_t rate = kz_destFPS >= 1 && kz_destFPS <= 1000 ? uint32_t(kz_destFPS) : 40u;
+    // The frame's share of the second; a rate of 0 ("as fast as possible")
+    // counts as the usual 40.
+    const uint32_t rate = kz_destFPS >= 1 ? uint32_t(kz_destFPS) : 40u;
     if (rate != carry_rate) {
         carry = 0;
         carry_rate = rate;

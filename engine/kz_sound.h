@@ -6,9 +6,9 @@
 //
 // Output: 44,100 frames a second of signed 16-bit stereo (the rate of every
 // common sound device and of the browser's audio context, so no device has
-// to convert). A game frame at rate r (KZ_SetFrameRate) gets the samples up
-// to the next multiple of 44,100 / r: at 40 frames a second 1,102 and 1,103
-// in turn. A sound started while a frame is being made (between two calls of
+// to convert). A game frame at rate r (KZ_SetFrameRate; 0 counts as 40)
+// gets the samples up to the next multiple of 44,100 / r: at 40 frames a
+// second 1,102 and 1,103 in turn. A sound started while a frame is being made (between two calls of
 // KZ_Refresh) begins at the first sample of that frame.
 //
 // Sounds are kept at the output rate. A sound loaded at another rate is

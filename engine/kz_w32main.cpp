@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kz_internal.h"
+#include "kz_tap.h"
 
 int32_t kz_FPS = KZ_START_FPS;
 int32_t kz_destFPS = KZ_START_FPS;
@@ -26,12 +27,21 @@ uint8_t kz_engine::stylusheld = 0;
 static uint8_t initialized = 0;
 static uint32_t next = 0;
 static uint32_t fps_yet = 0;
+static KZ_FrameTap* tap = nullptr;
+static uint32_t frames = 0;
+// The program's window was painted since the frame's wait began.
+static bool painted = false;
 
 void kz_resetframeloop() {
     initialized = 0;
     next = 0;
     fps_yet = 0;
+    frames = 0;
 }
+
+void kz_settap(KZ_FrameTap* t) { tap = t; }
+KZ_FrameTap* kz_gettap() { return tap; }
+uint32_t kz_framecount() { return frames; }
 
 // ---- start-up and shut-down ---------------------------------------------------
 
@@ -113,6 +123,9 @@ void KZ_SetFrameRate(uint16_t rate) {
 }
 
 void KZ_Refresh() {
+    const uint32_t n = ++frames;
+    const KZ_FrameTap::Start start = tap ? tap->start(n) : KZ_FrameTap::Start::Go;
+    if (start == KZ_FrameTap::Start::Stop) throw kz_windowclosed{};
     if (!initialized) {
         initialized = 1;
         next = GetTickCount() + 32;
@@ -127,6 +140,8 @@ void KZ_Refresh() {
 
     uint32_t t = GetTickCount();
     MSG msg;
+    painted = false;
+    if (start == KZ_FrameTap::Start::CloseBeforePaint) PostMessageW(kz_hwnd, WM_CLOSE, 0, 0);
     for (;;) {
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) break;
@@ -141,27 +156,14 @@ void KZ_Refresh() {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, next - t, QS_ALLINPUT);
             continue;
         }
+        if (start == KZ_FrameTap::Start::CloseAfterPaint && IsWindow(kz_hwnd)) {
+            SendMessageW(kz_hwnd, WM_CLOSE, 0, 0);
+            continue;
+        }
         next = t + uint32_t(kz_FPSms);
         if (kz_showfps) KZ_DebugText(0, 0, "%d  ", kz_FPS);
         InvalidateRect(kz_hwnd, nullptr, TRUE);
         break;
-    }
-
-    uint32_t dt = t - fps_yet;
-    fps_yet = t;
-    kz_fpscnt[kz_nfps] = (dt ? 8000u / dt : 0u) + 4u;
-    kz_nfps++;
-    for (int i = 0; i < 16; i++)
-        if (kz_timeron[i]) KZ_Timer[i] += dt;
-    if ((kz_nfps & 31) == 0) {
-        uint32_t sum = 0;
-        for (uint32_t sample : kz_fpscnt) sum += sample;
-        kz_FPS = int32_t(sum >> 9);
-        if (kz_fps_first) {
-            kz_FPS *= 2;
-            kz_fps_first = 0;
-        }
-        kz_nfps &= 63;
     }
 
     // A stylus drawn off the screen counts as lifted.
@@ -179,15 +181,55 @@ void KZ_Refresh() {
         stylusy = KZ_SCREEN_H - 1;
         stylusheld = 0;
     }
+    uint32_t dt = t - fps_yet;
+    fps_yet = t;
+    const bool closing = kz_hwnd && !IsWindow(kz_hwnd);
+    if (tap) {
+        if (closing) tap->closed(n, painted ? KZ_CloseKind::AfterPaint : KZ_CloseKind::BeforePaint);
+        KZ_FrameInput in;
+        in.x = stylusx;
+        in.y = stylusy;
+        in.held = stylusheld ? 1 : 0;
+        in.keys = uint8_t((PadInfo.up ? KZ_TAPKEY_UP : 0) | (PadInfo.down ? KZ_TAPKEY_DOWN : 0) |
+                          (PadInfo.left ? KZ_TAPKEY_LEFT : 0) | (PadInfo.right ? KZ_TAPKEY_RIGHT : 0) |
+                          (PadInfo.action ? KZ_TAPKEY_ACTION : 0));
+        in.step = dt;
+        tap->input(n, in);
+        stylusx = in.x;
+        stylusy = in.y;
+        stylusheld = in.held;
+        PadInfo.up = (in.keys & KZ_TAPKEY_UP) != 0;
+        PadInfo.down = (in.keys & KZ_TAPKEY_DOWN) != 0;
+        PadInfo.left = (in.keys & KZ_TAPKEY_LEFT) != 0;
+        PadInfo.right = (in.keys & KZ_TAPKEY_RIGHT) != 0;
+        PadInfo.action = (in.keys & KZ_TAPKEY_ACTION) != 0;
+        dt = in.step;
+    }
+    kz_fpscnt[kz_nfps] = (dt ? 8000u / dt : 0u) + 4u;
+    kz_nfps++;
+    for (int i = 0; i < 16; i++)
+        if (kz_timeron[i]) KZ_Timer[i] += dt;
+    if ((kz_nfps & 31) == 0) {
+        uint32_t sum = 0;
+        for (uint32_t sample : kz_fpscnt) sum += sample;
+        kz_FPS = int32_t(sum >> 9);
+        if (kz_fps_first) {
+            kz_FPS *= 2;
+            kz_fps_first = 0;
+        }
+        kz_nfps &= 63;
+    }
+
     KZ_UpdateInput();
     kz_refresh = 1;
 
-    if (kz_hwnd && !IsWindow(kz_hwnd)) throw kz_windowclosed{};
+    if (closing) throw kz_windowclosed{};
 }
 
 // ---- the window ------------------------------------------------------------------
 
 void drawBuffer(HWND window) {
+    painted = true;
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(window, &ps);
     HDC memory = CreateCompatibleDC(dc);

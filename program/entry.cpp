@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "ZAriz.h"
@@ -30,6 +32,8 @@
 #include "program/keys.h"
 #include "program/output_file.h"
 #include "program/recorder.h"
+#include "program/replay.h"
+#include "program/replay_window.h"
 #include "program/signals.h"
 
 namespace zp {
@@ -48,6 +52,10 @@ struct Settings {
     bool mute = false;
     bool no_pause = false;
     bool hash = false;
+    const char* record_input = nullptr;
+    const char* replay = nullptr;
+    const char* verify = nullptr;
+    bool timedemo = false;
     bool help = false;
     bool version = false;
 };
@@ -246,6 +254,46 @@ std::vector<Option> option_table() {
              s.hash = true;
              return std::string();
          }},
+        {"--record-input", "FILE", "write the whole run's input to FILE as a replay (see --replay)",
+         [&](const char* v) {
+             if (!*v) return std::string("--record-input needs a file name");
+             s.record_input = v;
+             return std::string();
+         },
+         "write the whole run's input to FILE as a replay: what entered each frame, the seed, the score and "
+         "the fingerprints of the last picture and of the sound (docs/REPLAY.md). Every round of the game is "
+         "also kept on its own in the replays folder beside the best score",
+         true},
+        {"--replay", "FILE",
+         "play the replay FILE: in the window Space pauses, Left/Right seek\n"
+         "10 s, + and - change the speed; --headless prints its score, hashes\n"
+         "and frames",
+         [&](const char* v) {
+             if (!*v) return std::string("--replay needs a file name");
+             s.replay = v;
+             return std::string();
+         },
+         "play the replay FILE. In the window Space pauses, Right and Left seek 10 seconds forward and back, "
+         "+ and - change the speed from 1/4x to 8x, and the title says the frame. With `--headless` it runs as "
+         "fast as the machine allows and prints the score, the hashes of the last picture and of the sound, "
+         "and the frames played; with `--record` it becomes a GIF"},
+        {"--verify", "FILE",
+         "play the replay FILE headless: exit 0 when it comes to the score\n"
+         "and hashes it claims, 1 (with what differs) when not, 2 unreadable",
+         [&](const char* v) {
+             if (!*v) return std::string("--verify needs a file name");
+             s.verify = v;
+             return std::string();
+         },
+         "play the replay FILE headless and check it: exit status 0 when it comes to the score, the picture "
+         "and the sound it claims, 1 with one line saying what differs when it does not, 2 when the file "
+         "cannot be read (not a replay, cut short, corrupt, another format version or another program)"},
+        {"--timedemo", nullptr, "with --replay: play it headless as fast as possible and print\n"
+         "frames per second",
+         [&](const char*) {
+             s.timedemo = true;
+             return std::string();
+         }},
     };
     options.insert(options.end(), program_options().begin(), program_options().end());
     options.push_back({"--version", nullptr, "print the name and version", [&](const char*) {
@@ -374,9 +422,19 @@ int main(int argc, char** argv) {
         }
     }
 
-    const zp::Settings& s = zp::settings;
+    zp::Settings& s = zp::settings;
+    // A replay brings its own frames, seed and input.
+    const char* replay_file = s.replay ? s.replay : s.verify;
+    if (s.replay && s.verify) return fail("--replay and --verify each play a replay: give one");
+    if (s.timedemo && !s.replay) return fail("--timedemo needs --replay FILE");
+    if (replay_file && (s.frames || s.seed >= 0 || s.record_input))
+        return fail(std::string(s.frames ? "--frames" : s.seed >= 0 ? "--seed" : "--record-input") +
+                    " does not go with a replay: it brings its own frames, seed and input");
+    if (s.verify || s.timedemo) s.headless = true;
+    if (s.replay && s.headless && !s.timedemo) s.hash = true;
     // A headless run has no window to close: only the frame limit ends it.
-    if (s.headless && s.frames == 0) return fail("--headless needs --frames N (nothing else would end the run)");
+    if (s.headless && s.frames == 0 && !replay_file)
+        return fail("--headless needs --frames N (nothing else would end the run)");
     // Nor a window to scale or fill the screen with.
     if (s.headless && (s.scale_given || s.sdl.fullscreen))
         return fail(std::string(s.scale_given ? "--scale" : "--fullscreen") + " needs a window; --headless has none");
@@ -392,21 +450,50 @@ int main(int argc, char** argv) {
             }
         // The entry's own files are tried; a program's own (the best score)
         // may lie in a folder it makes itself.
-        std::string why = zp::unwritable(file, file == s.screenshot || file == s.record || file == s.audio_out);
+        std::string why = zp::unwritable(
+            file, file == s.screenshot || file == s.record || file == s.audio_out || file == s.record_input);
         if (!why.empty()) {
             fprintf(stderr, "%s: cannot write '%s': %s\n", program, zp::printable(file).c_str(), why.c_str());
             return 2;
         }
     }
+    {
+        // A replay names the program that made it: by default the executable's name.
+        std::string name = program;
+        if (zp::ends_with(program, ".exe")) name.resize(name.size() - 4);
+        zp::set_replay_hooks(name.c_str(), nullptr, nullptr);
+    }
     for (const zp::ProgramHooks& h : zp::program_hooks())
         if (h.before_display) h.before_display();
+    zp::Replay replay;
+    if (replay_file) {
+        std::string why;
+        if (!zp::read_replay_file(replay_file, replay, why)) {
+            fprintf(stderr, "%s: cannot play '%s': %s\n", program, zp::printable(replay_file).c_str(), why.c_str());
+            return 2;
+        }
+        if (replay.head.program != zp::replay_program().name) {
+            fprintf(stderr, "%s: cannot play '%s': a replay of %s, not of %s\n", program,
+                    zp::printable(replay_file).c_str(), replay.head.program.c_str(),
+                    zp::replay_program().name.c_str());
+            return 2;
+        }
+    }
     zp::catch_stop_signals();
     if (!zp::open_display(program, s.headless, s.sdl)) {
         fprintf(stderr, "%s: cannot open a window (no display?); try --headless\n", program);
         return 1;
     }
     if (s.frames > 0) zp::set_frame_limit(unsigned(s.frames));
-    if (s.seed >= 0) zp::set_seed(unsigned(s.seed));
+    // The seed is fixed before the run, so that its replay can name it.
+    if (replay_file) {
+        zp::set_seed(replay.head.seed);
+        zp::start_playback(replay);
+    } else {
+        const unsigned seed = s.seed >= 0 ? unsigned(s.seed) : unsigned(time(nullptr));
+        zp::set_seed(seed);
+        zp::start_input_recording(seed);
+    }
     zp::set_pause_enabled(!s.no_pause);
     zp::set_audio_complaint([program](const std::string& why) {
         fprintf(stderr, "%s: %s\n", program, why.c_str());
@@ -432,7 +519,10 @@ int main(int argc, char** argv) {
         if (h.start) h.start();
 
     static int instance;
-    int result = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, nullptr, 0);
+    const auto began = std::chrono::steady_clock::now();
+    const auto run = [] { return WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, nullptr, 0); };
+    int result = replay_file && !s.headless ? zp::play_replay_window(program, replay, run) : run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
     // The one way out, whatever ended the run: what was asked for is written.
     if (zp::recording()) {
@@ -468,6 +558,52 @@ int main(int argc, char** argv) {
     }
     for (const zp::ProgramHooks& h : zp::program_hooks())
         if (h.end && !h.end()) result = 1;
+    if (s.record_input) {
+        zp::Replay made;
+        std::vector<uint8_t> bytes;
+        if (!zp::recorded_replay(made, true)) {
+            fprintf(stderr, "%s: no replay to write to '%s' (no frame was recorded)\n", program,
+                    zp::printable(s.record_input).c_str());
+            result = 1;
+        } else if (!zp::write_replay(made, bytes, error) ||
+                   !zp::write_output_file(s.record_input, bytes.data(), bytes.size(), error)) {
+            fprintf(stderr, "%s: could not write the replay '%s': %s\n", program,
+                    zp::printable(s.record_input).c_str(), error.c_str());
+            result = 1;
+        } else {
+            printf("%s: replay of %u frames written to %s (%zu bytes)\n", program, made.head.frames,
+                   zp::printable(s.record_input).c_str(), bytes.size());
+        }
+    }
+    if (replay_file) {
+        static const uint16_t black[KZ_SCREEN_W * KZ_SCREEN_H] = {};
+        const uint16_t* shown = zp::last_picture();
+        const zp::ReplayOutcome got{zp::picture_hash(shown ? shown : black), zp::audio_hash()};
+        const zp::ReplayProgram& me = zp::replay_program();
+        const bool has_score = me.score != nullptr;
+        const int64_t score = has_score ? me.score() : 0;
+        const uint32_t frames = zp::playback_played();
+        const std::string differs = zp::replay_difference(replay, has_score, score, got, frames);
+        if (s.timedemo) {
+            printf("timedemo: %u frames in %.3f s, %.0f frames per second\n", frames, seconds,
+                   seconds > 0 ? frames / seconds : 0.0);
+        } else if (s.verify) {
+            if (differs.empty()) {
+                printf("verified: %u frames", frames);
+                if (has_score) printf(", score %lld", static_cast<long long>(score));
+                printf("\n");
+            } else {
+                fprintf(stderr, "%s: '%s' does not verify: %s\n", program, zp::printable(s.verify).c_str(),
+                        differs.c_str());
+                if (result == 0) result = 1;
+            }
+        } else if (s.headless) {
+            if (has_score) printf("score %lld\n", static_cast<long long>(score));
+            printf("frames %u\n", frames);
+            if (!differs.empty()) printf("differs: %s\n", differs.c_str());
+        }
+        zp::stop_playback();
+    }
     if (s.hash) {
         // Before the first paint the window is black.
         static const uint16_t black[KZ_SCREEN_W * KZ_SCREEN_H] = {};

@@ -51,17 +51,19 @@ std::function<void(bool)> g_mute_listener;
 
 void set_mute_listener(std::function<void(bool)> listener) { g_mute_listener = std::move(listener); }
 
+bool window_key(const char* program, int key) {
+    if (key == KEY_F12) screenshot(program);
+    else if (key == KEY_F9) toggle_recording(program);
+    else if (key == KEY_M) {
+        KZ_MuteSound(!KZ_SoundMuted());
+        if (g_mute_listener) g_mute_listener(KZ_SoundMuted());
+    }
+    else return false;
+    return true;
+}
+
 void use_window_keys(const char* program) {
-    set_key_handler([program](int key) {
-        if (key == KEY_F12) screenshot(program);
-        else if (key == KEY_F9) toggle_recording(program);
-        else if (key == KEY_M) {
-            KZ_MuteSound(!KZ_SoundMuted());
-            if (g_mute_listener) g_mute_listener(KZ_SoundMuted());
-        }
-        else return false;
-        return true;
-    });
+    set_key_handler([program](int key) { return window_key(program, key); });
 }
 
 }  // namespace zp

@@ -9,6 +9,8 @@
 namespace zp {
 
 void use_window_keys(const char* program);
+// One of those keys pressed: true when it was one of them (taken).
+bool window_key(const char* program, int key);
 // Told when M has changed the mute (the program remembers it); null: nobody.
 void set_mute_listener(std::function<void(bool muted)> listener);
 

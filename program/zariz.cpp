@@ -11,8 +11,10 @@
 #include "kz_main.h"
 #include "kz_sound.h"
 #include "program/keys.h"
+#include "program/replay.h"
 #include "program/strip.h"
 #include "game.h"
+#include "game_hooks.h"
 
 extern const int zariz_icon_size;
 extern const uint32_t zariz_icon[];
@@ -33,14 +35,33 @@ void show_best() {
     zp::set_title_note(best && best->best() >= 0 ? " - best " + std::to_string(best->best()) : std::string());
 }
 
+// The rounds' replays: the best round's and the last few, beside the best score.
+constexpr unsigned KEPT_ROUNDS = 20;
+std::string replays_dir;
+bool round_best = false;
+
+// A round is over: its replay (the run from its start up to here) is kept.
+void keep_round() {
+    zp::Replay replay;
+    std::string why;
+    if (replays_dir.empty() || !zp::recorded_replay(replay, false)) return;
+    if (!zp::keep_round_replay(replays_dir, replay, round_best, KEPT_ROUNDS, why))
+        fprintf(stderr, "zariz: could not keep the round's replay in '%s': %s\n", replays_dir.c_str(), why.c_str());
+    round_best = false;
+}
+
 // Once a frame: a score better than the best shows at once, and is kept on
-// disk as soon as its round is over; the round's score then shows in the
-// strip, and the first round a player (not the demo) ends takes the hint away
-// for good.
+// disk as soon as its round is over, with the round's replay; the round's
+// score then shows in the strip, and the first round a player (not the demo)
+// ends takes the hint away for good.
 void follow_score(bool title) {
-    if (best->offer(game::score)) show_best();
+    if (best->offer(game::score)) {
+        show_best();
+        round_best = true;
+    }
     if (title && !on_title) {
         best->save();
+        keep_round();
         notes.last = game::score;
         if (!notes.hint.empty() && !game::demo) {
             notes.hint.clear();
@@ -86,9 +107,12 @@ const zp::ProgramOptions game_options = {
 const zp::ProgramHooks game_hooks = {
     [] {
         zp::set_window_icon(zariz_icon, zariz_icon_size);
+        zp::set_replay_hooks("zariz", [] { return int64_t(game::score); }, [] { game::reset(); });
         if (strip) zp::set_strip(paint_strip, zp::STRIP_HEIGHT);
     },
     [] {
+        // A replay's score is not the player's: no best score is kept or shown.
+        if (zp::replaying()) return;
         std::string path = best_file ? best_file : zp::headless() ? "" : app::default_best_file();
         // M's choice is kept beside the best score; --mute mutes this run
         // whatever was kept.
@@ -100,6 +124,8 @@ const zp::ProgramHooks game_hooks = {
         if (path.empty()) return;
         played_file = app::played_file_beside(path);
         if (!app::read_played(played_file)) notes.hint = HINT;
+        const size_t slash = path.find_last_of('/');
+        replays_dir = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/replays";
         best = std::make_unique<app::BestScore>(path);
         best->load();
         show_best();

@@ -1,7 +1,10 @@
 #!/bin/sh
-# Instructions for each part of the busy frame, the engine's and SDL2's, counted
-# by callgrind (one run of each part after two that settle caches and lazily
-# built data). Counts do not depend on the machine's load.
+# Instructions for each part of the busy frame, the engine's and SDL2's two
+# ways (run-length surfaces and plain colour-keyed ones), counted by callgrind
+# (one run of each part after two that settle caches and lazily built data).
+# Each part of ours is divided by the cheaper of SDL's two; the last line adds
+# up SDL's cheaper way of each part of the frame. Counts do not depend on the
+# machine's load.
 #
 #   scripts/callgrind-frame.sh [path/to/bench_frame]    (default build-rel/bench_frame)
 set -eu
@@ -21,9 +24,12 @@ while read -r part side; do
 done <"$work/order" | awk '
     { count[$1 " " $2] = $3; if (!($1 in seen)) { seen[$1] = 1; order[++parts] = $1 } }
     END {
-        printf "%-20s %12s %12s %8s\n", "part", "ours", "SDL", "ratio"
+        printf "%-20s %10s %10s %10s %8s\n", "part", "ours", "sdl_rle", "sdl_key", "ours/min"
         for (i = 1; i <= parts; i++) {
-            p = order[i]; o = count[p " ours"]; s = count[p " sdl"]
-            printf "%-20s %12d %12d %8.2f\n", p, o, s, o / s
+            p = order[i]; o = count[p " ours"]; r = count[p " sdl_rle"]; k = count[p " sdl_key"]
+            m = r < k ? r : k
+            printf "%-20s %10d %10d %10d %8.2f\n", p, o, r, k, o / m
+            if (p != "whole" && p != "glyphs_wide_sheet") { best += m; frame += o }
         }
+        printf "%-20s %10d %10s %10d %8.2f\n", "parts, SDL cheaper", frame, "", best, frame / best
     }'

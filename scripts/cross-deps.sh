@@ -2,7 +2,7 @@
 # Builds, once, what a cross target has no Debian package for, into a prefix of
 # its own, and prints that prefix:
 #   scripts/cross-deps.sh arm64|windows
-# SDL2 and giflib come from Debian's source packages, GoogleTest from Debian's
+# SDL2, giflib and zlib come from Debian's source packages, GoogleTest from Debian's
 # googletest sources. SDL2 is cut down to what the program uses (video, events,
 # timers); the prefix is kept and reused until this script or the toolchain
 # files change. ZARIZ_CROSS_CACHE moves the cache (default ~/.cache/zariz-cross).
@@ -40,6 +40,7 @@ cmake_cross=(-G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZARIZ_CRO
 t=$(date +%s)
 sdl_src=$("$root/scripts/debian-source.sh" libsdl2 "$cache/src")
 gif_src=$("$root/scripts/debian-source.sh" giflib "$cache/src")
+zlib_src=$("$root/scripts/debian-source.sh" zlib "$cache/src")
 log "sources fetched in $(elapsed "$t")"
 
 # SDL2: the window, its surface, events and timers; no audio, input devices,
@@ -68,6 +69,16 @@ done
 "$ar" rcs "$prefix/lib/libgif.a" "$work"/gif/*.o
 cp "$gif_src/gif_lib.h" "$prefix/include/"
 log "giflib $(basename "$gif_src") built in $(elapsed "$t")"
+
+# zlib (replays are packed with it): the library's sources, found by CMake's FindZLIB.
+t=$(date +%s)
+mkdir -p "$work/zlib"
+for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+  "$cc" -O2 -c "$zlib_src/$f.c" -o "$work/zlib/$f.o"
+done
+"$ar" rcs "$prefix/lib/libz.a" "$work"/zlib/*.o
+cp "$zlib_src/zlib.h" "$zlib_src/zconf.h" "$prefix/include/"
+log "zlib $(basename "$zlib_src") built in $(elapsed "$t")"
 
 # GoogleTest from Debian's sources.
 t=$(date +%s)

@@ -33,7 +33,15 @@ if [ ! -f "$apt_dir/updated" ]; then
 fi
 cd "$dir"
 if ! ls -d "$pkg"-*/ >/dev/null 2>&1; then
-  apt-get "${opts[@]}" source -qq "$pkg" >&2
+  # The newest version first; when a mirror lists an update it cannot serve
+  # (a security update's files answer 404), the release's own version.
+  if ! apt-get "${opts[@]}" source -qq "$pkg" >&2; then
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$release" ] || exit 1
+    echo "debian-source: the newest $pkg could not be fetched; taking $release's" >&2
+    rm -rf "$pkg"_* "$pkg"-*/
+    apt-get "${opts[@]}" source -qq "$pkg/$release" >&2
+  fi
 fi
 src=$(ls -d "$dir/$pkg"-*/ | head -n 1)
 echo "${src%/}"

@@ -331,6 +331,21 @@ TEST_F(Blit, Opacity) {
         }
 }
 
+// The fade's span over every pixel value, at every weight 0 to 32, for colours
+// at the channels' ends and between: pixel for pixel the one blend.
+TEST_F(Blit, FadeSpanIsTheBlendForEveryPixelAndWeight) {
+    std::vector<uint16_t> span(65536 + 3);  // the last block overlaps the one before
+    for (uint16_t colour : {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x7BEF, 0x4A69, 0xB5B6}) {
+        for (int a = 0; a <= 32; ++a) {
+            for (size_t i = 0; i < span.size(); ++i) span[i] = uint16_t(i * 40503u);
+            kz_blendspan(span.data(), colour, int(span.size()), a);
+            for (size_t i = 0; i < span.size(); ++i)
+                ASSERT_EQ(span[i], kz_blend(colour, uint16_t(i * 40503u), uint32_t(a)))
+                    << "colour " << colour << ", weight " << a << ", pixel " << uint16_t(i * 40503u);
+        }
+    }
+}
+
 TEST_F(Blit, BlendRoundsDown) {
     // Red over blue at 8: blue 31 * 24 / 32 = 23.25 gives 23; black over white at 16.
     std::vector<uint16_t> red(16, 0xF800), black(16, 0x0000);
@@ -898,6 +913,67 @@ TEST_F(Blit, ChangedCodesBetweenTwoDirectDrawsDrawAsTheyRead) {
             ASSERT_EQ(first_difference(want), "") << "columns " << s << " on";
         }
     }
+}
+
+// Row starts moved onto other codes, the codes themselves untouched, draw as
+// the rows now read.
+TEST_F(Blit, RowStartsMovedOntoOtherCodesDrawAsTheyRead) {
+    constexpr int w = 200, h = 4, x = -100, y = 50;  // rows start 100 columns in: indexed
+    Image im;
+    im.w = w;
+    im.h = h;
+    for (int i = 0; i < w * h; ++i) im.pixel.push_back(uint16_t(0x0800 + i));
+    // At 0: columns 110 to 139 drawn; at 3: columns 150 to 179.
+    const std::vector<uint8_t> codes = {110, 30, 60, 150, 30, 20, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<uint16_t> list(h);
+    for (const std::vector<uint16_t>& starts : {std::vector<uint16_t>{0, 3, 0, 3}, {3, 0, 3, 0}}) {
+        std::copy(starts.begin(), starts.end(), list.begin());
+        Image shown = im;
+        for (int i = 0; i < w * h; ++i) {
+            const int c = i % w, from = list[size_t(i / w)] == 0 ? 110 : 150;
+            if (c < from || c >= from + 30) shown.pixel[size_t(i)] = 0xF81F;
+        }
+        SetUp();
+        std::vector<uint16_t> want = screen_copy();
+        reference(want, K16ToScreen, shown, x, y, 32, false, false, kz_window[0], {0, 0, w - 1, h - 1});
+        KZ_Copy16bitRLE(im.pixel.data(), codes.data(), list.data(), w, h, x, y, 32);
+        ASSERT_EQ(first_difference(want), "") << "rows starting at " << starts[0];
+    }
+}
+
+// More frames drawn far into their rows than the engine keeps indexed at once,
+// over two composed frames: those it let go are found again from their codes.
+TEST_F(Blit, MoreIndexedFramesThanKeptDrawAsTheyRead) {
+    constexpr int w = 64, frames = 300;
+    Image im;
+    im.w = w;
+    im.h = frames;
+    std::vector<uint8_t> codes;
+    std::vector<uint16_t> list;
+    for (int f = 0; f < frames; ++f) {
+        // Frame f (one row) has columns 40 + f % 16 to 47 + f % 16 drawn.
+        list.push_back(uint16_t(codes.size()));
+        codes.insert(codes.end(), {uint8_t(40 + f % 16), 8, uint8_t(16 - f % 16)});
+        for (int c = 0; c < w; ++c) im.pixel.push_back(uint16_t(0x0800 + f * w + c));
+    }
+    codes.insert(codes.end(), 4, 0xFF);
+    KZ_Image record = {im.pixel.data(), nullptr, list.data(), codes.data(), nullptr, 2, 0, w, frames};
+    KZ_InitSprites();
+    for (int f = 0; f < frames; ++f) {
+        KZ_CreateSprite(f, &record, w, 1, int16_t(SW / 2), int16_t(f));
+        kz_sprites[f]->frame = int16_t(f);
+        KZ_SetSpriteLimits(f, 32, 0, w - 1, 0);  // rows start 32 columns in: indexed
+    }
+    kz_bgcolor = BACKDROP;
+    kz_fade.level = 32;
+    std::vector<uint16_t> want(SW * SH, BACKDROP);
+    for (int f = 0; f < frames; ++f)
+        for (int c = 40 + f % 16; c < 48 + f % 16; ++c) want[size_t(f * SW + SW / 2 - w / 2 + c)] = im.pixel[size_t(f * w + c)];
+    for (int round = 0; round < 2; ++round) {
+        kz_whenrefresh();
+        ASSERT_EQ(first_difference(want), "") << "round " << round;
+    }
+    KZ_InitSprites();
 }
 
 // A row padded with zero counts past what a mark can address still draws from

@@ -76,6 +76,14 @@ protected:
     // on a busy machine).
     static constexpr std::chrono::seconds kLimit{30};
     static long lines(const std::string& s) { return std::count(s.begin(), s.end(), '\n'); }
+    // The names in a folder, one a line, dot files too.
+    static std::string listing(const std::string& folder) {
+        FILE* ls = popen(("ls -A '" + folder + "'").c_str(), "r");
+        std::string names;
+        for (char line[256]; fgets(line, sizeof line, ls);) names += line;
+        pclose(ls);
+        return names;
+    }
 };
 
 TEST_F(Cli, BadRequestsAreRefusedBeforeTheRun) {
@@ -90,6 +98,9 @@ TEST_F(Cli, BadRequestsAreRefusedBeforeTheRun) {
         {"--headless --frames 5 --screenshot folder.png", "cannot write 'folder.png'"},
         {"--headless --frames 5 --record run.png", "ending in .gif"},
         {"--headless --frames 5 --record nodir/run.gif", "cannot write 'nodir/run.gif'"},
+        {"--headless --frames 5 --audio-out run.mp3", "ending in .wav"},
+        {"--headless --frames 5 --audio-out nodir/run.wav", "cannot write 'nodir/run.wav'"},
+        {"--headless --frames 5 --audio-out r.wav --best-file ./r.wav", "name the same file"},
         {"--headless --frames 5 --best-file", "--best-file needs a file name"},
         // An option's value that is the next option's name makes no file of it.
         {"--headless --frames 5 --best-file --hash", "--best-file needs a value"},
@@ -129,6 +140,53 @@ TEST_F(Cli, BadRequestsAreRefusedBeforeTheRun) {
     EXPECT_EQ(system(("test -p '" + dir + "/fifo'").c_str()), 0) << "the FIFO is left alone";
 }
 
+// --audio-out writes the run's sound as a whole WAV file: its head says 16-bit
+// stereo at 44,100 Hz and how much follows, and its samples are what the
+// audio line of --hash is the fingerprint of. Muted, the file is the same.
+TEST_F(Cli, AudioOutWritesTheRunsSoundThatTheAudioLineFingerprints) {
+    for (const char* mute : {"", " --mute"}) {
+        SCOPED_TRACE(mute);
+        Result r = run(std::string("--headless --demo --seed 3 --frames 400 --audio-out a.wav --hash") + mute);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string wav = slurp(dir + "/a.wav");
+        ASSERT_GT(wav.size(), 44u);
+        const auto u32 = [&](size_t at) {
+            return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
+                   uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
+        };
+        EXPECT_EQ(wav.substr(0, 4) + wav.substr(8, 8) + wav.substr(36, 4), "RIFFWAVEfmt data");
+        EXPECT_EQ(u32(4), wav.size() - 8);
+        EXPECT_EQ(u32(16), 16u);
+        EXPECT_EQ(u32(20), 1u | 2u << 16) << "PCM, two channels";
+        EXPECT_EQ(u32(24), 44100u);
+        EXPECT_EQ(u32(28), 44100u * 4);
+        EXPECT_EQ(u32(32), 4u | 16u << 16) << "four bytes a frame, 16 bits a sample";
+        EXPECT_EQ(u32(40), wav.size() - 44);
+        EXPECT_EQ((wav.size() - 44) % 4, 0u);
+        EXPECT_GT(wav.size() - 44, 400u * 1102 * 4) << "every frame's samples";
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (size_t i = 44; i < wav.size(); i++) h = (h ^ uint8_t(wav[i])) * 0x100000001b3ull;
+        char line[40];
+        snprintf(line, sizeof line, "audio %016llx\n", static_cast<unsigned long long>(h));
+        EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("of sound to a.wav"), std::string::npos) << r.out;
+    }
+}
+
+// The sound file on a full disk: the run goes on, says so in one line at the
+// end, exits 1 and leaves nothing behind.
+TEST_F(Cli, AFullDiskLeavesNoPartOfTheSoundFile) {
+    Result r = run("--headless --demo --seed 3 --frames 400 --audio-out a.wav --hash", "",
+                   "trap '' XFSZ && ulimit -f 64 && ");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("could not write the sound to 'a.wav': " + std::string(strerror(EFBIG))), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.rfind("hash ", 0), 0u) << "the run went on to its end";
+    const std::string names = listing(dir);
+    EXPECT_EQ(names, "err.txt\nout.txt\n");
+}
+
 // A file name with a newline in it is shown escaped: each message one line.
 TEST_F(Cli, AFileNameWithANewlineKeepsItsMessageOneLine) {
     Result r = run("--headless --frames 5 --screenshot \"$(printf 'no\\nsuch/x.png')\"");
@@ -153,10 +211,7 @@ TEST_F(Cli, AFullDiskStopsTheRecordingAtOnceAndLeavesNoPartFile) {
     EXPECT_EQ(lines(r.err), 2) << r.err;
     EXPECT_EQ(r.out.rfind("hash ", 0), 0u) << "the run went on to its end";
     // Nothing under either name, and no temporary file left.
-    FILE* ls = popen(("ls -A '" + dir + "'").c_str(), "r");
-    std::string names;
-    for (char line[256]; fgets(line, sizeof line, ls);) names += line;
-    pclose(ls);
+    const std::string names = listing(dir);
     EXPECT_EQ(names, "err.txt\nout.txt\n");
 }
 
@@ -168,10 +223,7 @@ TEST_F(Cli, ARealFullFileSystemStopsTheRecordingAndLeavesNothing) {
     if (geteuid() != 0 || system(("mount -t tmpfs -o size=64k tmpfs '" + full + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "cannot mount a small tmpfs here";
     Result r = run("--headless --demo --seed 3 --frames 400 --record full/r.gif --hash");
-    FILE* ls = popen(("ls -A '" + full + "'").c_str(), "r");
-    std::string names;
-    for (char line[256]; fgets(line, sizeof line, ls);) names += line;
-    pclose(ls);
+    const std::string names = listing(full);
     (void)!system(("umount '" + full + "'").c_str());
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("recording to 'full/r.gif' stopped: "), std::string::npos) << r.err;

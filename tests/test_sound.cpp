@@ -240,3 +240,35 @@ TEST(Mixer, ASoundStartedDuringAFrameBeginsAtThatFramesFirstSample) {
 }
 
 }  // namespace
+
+// A game that ends by itself (a quit button) lets the sound it started last
+// play out after its last frame, for at most 20 frames (half a second);
+// looping sounds have no end and stop. A game closed from outside does not wait.
+TEST(Mixer, AGameThatEndsByItselfLetsItsLastSoundPlayOut) {
+    struct Case {
+        const char* what;
+        size_t frames;
+        int loop;
+        bool closed;
+        uint64_t heard;  // stereo frames made in all
+    };
+    const Case cases[] = {
+        {"a short sound plays to its end", 3000, 0, false, 1102 + 1103 + 1102 + 1103},
+        {"a long one for half a second", 100000, 0, false, 1102 + 10 * (1103 + 1102)},
+        {"a loop stops", 100000, 1, false, 1102},
+        {"closed from outside", 3000, 0, true, 1102},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run_game([&] {
+            KZ_Init();
+            std::vector<int16_t> samples(c.frames, 1000);
+            const int sound = KZ_LoadSoundSamples(samples.data(), c.frames, 1, KZ_AUDIO_RATE);
+            KZ_Refresh();
+            KZ_PlaySound(sound, 0, 32, 0, c.loop);
+            if (c.closed) throw kz_windowclosed{};
+            return 0;
+        });
+        EXPECT_EQ(zp::audio_frames(), c.heard);
+    }
+}

@@ -52,6 +52,14 @@ void set_title_note(const std::string& note);
 void set_window_icon(const uint32_t* pixels, int size);
 bool headless();
 
+// Replays (docs/REPLAY.md): the program's name, written in each replay (one
+// of another program is refused; by default the executable's name); how to
+// read its score, kept in each replay and compared when one is verified
+// (null: it has none); and how to put its own state back as it was before
+// its first frame, for a run again from the start (a replay's window seeks
+// so; null: no seeking). Set before the display opens.
+void set_replay_hooks(const char* name, std::function<int64_t()> score, std::function<void()> reset);
+
 // A whole number from `low` to `high` written in full; false otherwise. (long
 // long: a long has 32 bits on some targets, too few for a seed.)
 bool parse_number(const char* text, long long low, long long high, long long& value);
