@@ -56,6 +56,7 @@ if(ZARIZ_TESTS)
   if(ZARIZ_LABELS_LEFT_OUT)
     message(STATUS "Tests left out here, by label: ${ZARIZ_LABELS_LEFT_OUT}")
   endif()
+  set(properties "")
   file(GLOB ZARIZ_TEST_SOURCES CONFIGURE_DEPENDS ${ZARIZ_DIR}/tests/test_*.cpp)
   foreach(src ${ZARIZ_TEST_SOURCES})
     get_filename_component(name ${src} NAME_WE)
@@ -90,8 +91,16 @@ if(ZARIZ_TESTS)
     if(name IN_LIST ZARIZ_LONG_TESTS)
       math(EXPR timeout "2 * ${ZARIZ_TEST_TIMEOUT}")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} LABELS "${labels}" ${lock})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} ${lock})
+    # Labels are set on the discovered tests by the file below, once ctest
+    # has read their list: given to gtest_discover_tests, a list of two labels
+    # or more is split, and its second label taken for the name of a property
+    # (test_cli and test_signals lost `posix` that way).
+    string(APPEND properties "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES "
+                             "LABELS \"${labels}\")\nendif()\n")
   endforeach()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/zariz_test_properties.cmake "${properties}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/zariz_test_properties.cmake)
   # The tests that look into SDL or giflib themselves, or use the program's services.
   target_link_libraries(test_display PRIVATE zariz_sdl zariz_program PkgConfig::SDL2)
   # The stop-signal tests run the program itself.
