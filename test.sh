@@ -25,9 +25,10 @@ case $target in
     cmake --preset "$target" -DZARIZ_CROSS_DEPS="$deps" ${ZARIZ_CMAKE_ARGS:-} >/dev/null
     run=()
     if [ "$target" = arm64 ]; then
-      # Its SDL2 has no window system (no ARM64 X11 library to load under qemu):
-      # the window tests skip even where a display is required of them.
-      run=(env -u ZARIZ_REQUIRE_DISPLAY)
+      # Its SDL2 has no window system to load under qemu: the window tests run
+      # on SDL's offscreen driver (cmake/tests.cmake gives it to them), which
+      # needs no display, so they must open their windows.
+      run=(env ZARIZ_REQUIRE_DISPLAY=1)
     else
       # Make wine's prefix once before the build's test discovery starts two at a time.
       WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1 || true
