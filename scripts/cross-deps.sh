@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Builds, once, what a cross target has no Debian package for, into a prefix of
 # its own, and prints that prefix:
-#   scripts/cross-deps.sh arm64|windows
+#   scripts/cross-deps.sh arm64|armhf|s390x|windows
 # SDL2 and giflib come from Debian's source packages, GoogleTest from Debian's
 # googletest sources. SDL2 is cut down to what the program uses (video, events,
 # timers); the prefix is kept and reused until this script or the toolchain
 # files change. ZARIZ_CROSS_CACHE moves the cache (default ~/.cache/zariz-cross).
 set -euo pipefail
-target=${1:?usage: cross-deps.sh arm64|windows}
+target=${1:?usage: cross-deps.sh arm64|armhf|s390x|windows}
 root=$(cd "$(dirname "$0")/.." && pwd)
 case $target in
   arm64)   toolchain=$root/cmake/toolchain-aarch64-linux-gnu.cmake; cc=aarch64-linux-gnu-gcc; ar=aarch64-linux-gnu-ar ;;
+  armhf)   toolchain=$root/cmake/toolchain-arm-linux-gnueabihf.cmake; cc=arm-linux-gnueabihf-gcc; ar=arm-linux-gnueabihf-ar ;;
+  s390x)   toolchain=$root/cmake/toolchain-s390x-linux-gnu.cmake;     cc=s390x-linux-gnu-gcc; ar=s390x-linux-gnu-ar ;;
   windows) toolchain=$root/cmake/toolchain-mingw-w64-x86_64.cmake;  cc=x86_64-w64-mingw32-gcc-posix; ar=x86_64-w64-mingw32-ar ;;
-  *) echo "cross-deps.sh: unknown target '$target' (arm64 or windows)" >&2; exit 2 ;;
+  *) echo "cross-deps.sh: unknown target '$target' (arm64, armhf, s390x or windows)" >&2; exit 2 ;;
 esac
 cache=${ZARIZ_CROSS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zariz-cross}
 prefix=$cache/$target
