@@ -317,8 +317,11 @@ TEST_F(Cli, VersionAndNoDisplay) {
     EXPECT_EQ(lines(w.err), 1) << w.err;
     EXPECT_EQ(w.err.rfind("zariz: cannot open a window", 0), 0u) << w.err;
     // SDL's offscreen driver, which shows nothing, is a window only when it is
-    // asked for by name.
-    Result o = run("--frames 3", "XDG_RUNTIME_DIR= SDL_VIDEODRIVER=offscreen");
+    // asked for by name. (A sanitized window run is told of the one block the
+    // system's D-Bus library keeps, as the other window runs are.)
+    Result o = run("--frames 3", "XDG_RUNTIME_DIR= SDL_VIDEODRIVER=offscreen "
+                                 "LSAN_OPTIONS=suppressions='" ZARIZ_SOURCE_DIR "/scripts/lsan-sdl.supp' "
+                                 "ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on_malloc=0\"");
     EXPECT_EQ(o.code, 0) << o.err;
 }
 
