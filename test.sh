@@ -2,6 +2,8 @@
 # Sets up (packages, configure, build) and runs every test:
 #   ./test.sh            on this machine
 #   ./test.sh arm64      cross-built for 64-bit ARM Linux, run under qemu-user
+#   ./test.sh armhf      cross-built for 32-bit ARM Linux, run under qemu-user
+#   ./test.sh s390x      cross-built for big-endian 64-bit s390x Linux, run under qemu-user
 #   ./test.sh windows    cross-built for 64-bit Windows, run under wine
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,20 +16,22 @@ case $target in
     cmake --build --preset default
     ctest --preset default
     ;;
-  arm64|windows)
-    if [ "$target" = arm64 ]; then
-      ./scripts/setup.sh g++-aarch64-linux-gnu qemu-user dpkg-dev
-    else
-      ./scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb dpkg-dev
-    fi
+  arm64|armhf|s390x|windows)
+    case $target in
+      arm64)   ./scripts/setup.sh g++-aarch64-linux-gnu qemu-user dpkg-dev ;;
+      armhf)   ./scripts/setup.sh g++-arm-linux-gnueabihf qemu-user dpkg-dev ;;
+      s390x)   ./scripts/setup.sh g++-s390x-linux-gnu qemu-user dpkg-dev ;;
+      windows) ./scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb dpkg-dev ;;
+    esac
     deps=$(./scripts/cross-deps.sh "$target")
     # The presets (CMakePresets.json) name the toolchain file and build-$target.
     cmake --preset "$target" -DZARIZ_CROSS_DEPS="$deps" ${ZARIZ_CMAKE_ARGS:-} >/dev/null
     run=()
-    if [ "$target" = arm64 ]; then
-      # Its SDL2 has no window system (no ARM64 X11 library to load under qemu):
-      # the window tests skip even where a display is required of them.
-      run=(env -u ZARIZ_REQUIRE_DISPLAY)
+    if [ "$target" != windows ]; then
+      # Its SDL2 has no window system to load under qemu: the window tests run
+      # on SDL's offscreen driver (cmake/tests.cmake gives it to them), which
+      # needs no display, so they must open their windows.
+      run=(env ZARIZ_REQUIRE_DISPLAY=1)
     else
       # Make wine's prefix once before the build's test discovery starts two at a time.
       WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1 || true
@@ -48,7 +52,7 @@ case $target in
     "${run[@]}" ctest --preset "$target" "${repeat[@]}"
     ;;
   *)
-    echo "test.sh: unknown target '$target' (arm64 or windows, or none for this machine)" >&2
+    echo "test.sh: unknown target '$target' (arm64, armhf, s390x or windows, or none for this machine)" >&2
     exit 2
     ;;
 esac

@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Ratios ratios;
     benchmark::RunSpecifiedBenchmarks(&ratios);
-    ratios.table("", {{"sound / compose", {"BM_FrameSoundEightChannels", "BM_WorstFrameCompose"}}});
+    using Pairs = std::vector<std::pair<std::string, std::pair<std::string, std::string>>>;
+    ratios.table("", Pairs{{"sound / compose", {"BM_FrameSoundEightChannels", "BM_WorstFrameCompose"}}});
     benchmark::Shutdown();
 }

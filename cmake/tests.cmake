@@ -36,7 +36,7 @@ if(ZARIZ_TESTS)
   # What a test needs beyond a plain run, as labels. A machine that cannot
   # offer one leaves out the tests that carry it (ctest -L / -LE select them):
   #   window         an SDL window on a display (ZARIZ_REQUIRE_DISPLAY=1: fail, not skip, without one)
-  #   child-process  starts the program as a child (an emulator runs the test, not its child)
+  #   child-process  starts the program as a child (through the emulator, in a cross build)
   #   posix          POSIX fixtures: private folders, permissions, setenv, signals
   #   malloc-hook    replaces malloc, passing on to the C library's own entry points
   #   corpus         reads a shared corpus (GIF, WAV)
@@ -53,12 +53,30 @@ if(ZARIZ_TESTS)
   if(WIN32)
     list(APPEND ZARIZ_LABELS_LEFT_OUT posix malloc-hook)
   endif()
-  if(CMAKE_CROSSCOMPILING)
-    list(APPEND ZARIZ_LABELS_LEFT_OUT child-process)
+  # A child is started through the cross build's emulator, as ctest starts the
+  # test itself: the test is built with its words (ZARIZ_EMULATOR, "" here).
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " ZARIZ_EMULATOR_WORDS)
+  # The SDL video driver of the tests' windows, where the machine's own cannot
+  # serve them: under qemu-user the target's SDL2 has no window system to
+  # load, and SDL's offscreen driver (the window and its surface in memory,
+  # with events as SDL queues them) stands in.
+  set(default_driver "")
+  if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+    set(default_driver offscreen)
+  endif()
+  set(ZARIZ_TEST_VIDEO_DRIVER "${default_driver}" CACHE STRING
+      "SDL_VIDEODRIVER for the tests' windows (empty: SDL's own choice)")
+  set(ZARIZ_TEST_ENVIRONMENT "")
+  set(ZARIZ_TEST_ENVIRONMENT_QUOTED "")
+  if(ZARIZ_TEST_VIDEO_DRIVER)
+    set(ZARIZ_TEST_ENVIRONMENT ENVIRONMENT "SDL_VIDEODRIVER=${ZARIZ_TEST_VIDEO_DRIVER}")
+    set(ZARIZ_TEST_ENVIRONMENT_QUOTED "ENVIRONMENT \"SDL_VIDEODRIVER=${ZARIZ_TEST_VIDEO_DRIVER}\"")
+    message(STATUS "The tests' windows use SDL's ${ZARIZ_TEST_VIDEO_DRIVER} video driver")
   endif()
   if(ZARIZ_LABELS_LEFT_OUT)
     message(STATUS "Tests left out here, by label: ${ZARIZ_LABELS_LEFT_OUT}")
   endif()
+  set(properties "")
   file(GLOB ZARIZ_TEST_SOURCES CONFIGURE_DEPENDS ${ZARIZ_DIR}/tests/test_*.cpp)
   foreach(src ${ZARIZ_TEST_SOURCES})
     get_filename_component(name ${src} NAME_WE)
@@ -79,7 +97,8 @@ if(ZARIZ_TESTS)
     target_link_libraries(${name} PRIVATE zariz_winmain zariz_test_support GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE ZARIZ_SOURCE_DIR="${ZARIZ_DIR}"
                                                ZARIZ_GIF_CORPUS="${ZARIZ_GIF_CORPUS}"
-                                               ZARIZ_WAV_CORPUS="${ZARIZ_WAV_CORPUS}")
+                                               ZARIZ_WAV_CORPUS="${ZARIZ_WAV_CORPUS}"
+                                               ZARIZ_EMULATOR="${ZARIZ_EMULATOR_WORDS}")
     set(lock "")
     if(name STREQUAL "test_display")
       # Its windows share one X server: two at once take the focus from each
@@ -94,8 +113,16 @@ if(ZARIZ_TESTS)
     if(name IN_LIST ZARIZ_LONG_TESTS)
       math(EXPR timeout "2 * ${ZARIZ_TEST_TIMEOUT}")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} LABELS "${labels}" ${lock})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} ${lock})
+    # Labels and environment are set on the discovered tests by the file
+    # below, once ctest has read their list: given to gtest_discover_tests, a
+    # list of two labels or more is split, and its second label taken for the
+    # name of a property (test_cli and test_signals lost `posix` that way).
+    string(APPEND properties "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES "
+                             "LABELS \"${labels}\" ${ZARIZ_TEST_ENVIRONMENT_QUOTED})\nendif()\n")
   endforeach()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/zariz_test_properties.cmake "${properties}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/zariz_test_properties.cmake)
   # The tests that look into SDL or giflib themselves, or use the program's services.
   target_link_libraries(test_display PRIVATE zariz_sdl zariz_program PkgConfig::SDL2)
   # The stop-signal tests run the program itself.
@@ -172,7 +199,8 @@ if(ZARIZ_TESTS)
              COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:own_names> -DARGS=${args} -DEXPECT=3 -DWINDOW=${window}
                      "-DEMULATOR=${ZARIZ_EMULATOR}" -DSUPPRESSIONS=${ZARIZ_DIR}/scripts/lsan-sdl.supp
                      -P ${ZARIZ_DIR}/tests/exit_code.cmake)
-    set_tests_properties(game_return_is_exit_code_${mode} PROPERTIES SKIP_REGULAR_EXPRESSION "no display: skipped" TIMEOUT 120)
+    set_tests_properties(game_return_is_exit_code_${mode} PROPERTIES SKIP_REGULAR_EXPRESSION "no display: skipped" TIMEOUT 120
+                         ${ZARIZ_TEST_ENVIRONMENT})
   endforeach()
   set_tests_properties(game_return_is_exit_code_window PROPERTIES LABELS window RESOURCE_LOCK x_display)
   # The speakers play the run's sound: SDL's disk driver against --audio-out.

@@ -201,9 +201,14 @@ public:
                 return false;
             }
         }
-        // Without a display SDL may fall back to a driver that shows nothing.
+        // Without a display SDL may fall back to a driver that shows nothing:
+        // taken only when asked for by name (SDL_VIDEODRIVER=offscreen, as
+        // the tests under an emulator do), refused as no display otherwise.
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || !strcmp(driver, "offscreen") || !strcmp(driver, "dummy") || !strcmp(driver, "evdev")) {
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        const bool shows_nothing =
+            !driver || !strcmp(driver, "offscreen") || !strcmp(driver, "dummy") || !strcmp(driver, "evdev");
+        if (shows_nothing && !(driver && asked && !SDL_strcasecmp(asked, driver))) {
             why = "no display";
             return false;
         }

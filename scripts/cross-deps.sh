@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Builds, once, what a cross target has no Debian package for, into a prefix of
 # its own, and prints that prefix:
-#   scripts/cross-deps.sh arm64|windows
+#   scripts/cross-deps.sh arm64|armhf|s390x|windows
 # SDL2, giflib and zlib come from Debian's source packages, GoogleTest from Debian's
 # googletest sources. SDL2 is cut down to what the program uses (video, events,
 # timers); the prefix is kept and reused until this script or the toolchain
 # files change. ZARIZ_CROSS_CACHE moves the cache (default ~/.cache/zariz-cross).
 set -euo pipefail
-target=${1:?usage: cross-deps.sh arm64|windows}
+target=${1:?usage: cross-deps.sh arm64|armhf|s390x|windows}
 root=$(cd "$(dirname "$0")/.." && pwd)
 case $target in
   arm64)   toolchain=$root/cmake/toolchain-aarch64-linux-gnu.cmake; cc=aarch64-linux-gnu-gcc; ar=aarch64-linux-gnu-ar ;;
+  armhf)   toolchain=$root/cmake/toolchain-arm-linux-gnueabihf.cmake; cc=arm-linux-gnueabihf-gcc; ar=arm-linux-gnueabihf-ar ;;
+  s390x)   toolchain=$root/cmake/toolchain-s390x-linux-gnu.cmake;     cc=s390x-linux-gnu-gcc; ar=s390x-linux-gnu-ar ;;
   windows) toolchain=$root/cmake/toolchain-mingw-w64-x86_64.cmake;  cc=x86_64-w64-mingw32-gcc-posix; ar=x86_64-w64-mingw32-ar ;;
-  *) echo "cross-deps.sh: unknown target '$target' (arm64 or windows)" >&2; exit 2 ;;
+  *) echo "cross-deps.sh: unknown target '$target' (arm64, armhf, s390x or windows)" >&2; exit 2 ;;
 esac
 cache=${ZARIZ_CROSS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zariz-cross}
 prefix=$cache/$target
@@ -43,14 +45,19 @@ gif_src=$("$root/scripts/debian-source.sh" giflib "$cache/src")
 zlib_src=$("$root/scripts/debian-source.sh" zlib "$cache/src")
 log "sources fetched in $(elapsed "$t")"
 
-# SDL2: the window, its surface, events and timers; no audio, input devices,
-# renderers or GPU interfaces, which the program never asks for.
+# SDL2: the window, its surface, events, timers and, on Windows (a player's
+# build: the zip), the sound through WASAPI and the system's older interfaces;
+# no input devices, renderers or GPU interfaces, which the program never asks
+# for. The Linux builds run under an emulator only, where no sound card is: a
+# program there says it has no sound and plays on.
 t=$(date +%s)
+audio=(-DSDL_AUDIO=OFF -DSDL_WASAPI=OFF)
+[ "$target" = windows ] && audio=(-DSDL_AUDIO=ON -DSDL_WASAPI=ON)
 sdl_opts=(-DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_UNINSTALL=ON -DSDL_CCACHE=OFF
-          -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF
+          "${audio[@]}" -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF
           -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF
           -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF -DSDL_RENDER_D3D=OFF
-          -DSDL_WASAPI=OFF -DSDL_XINPUT=OFF -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_RPI=OFF
+          -DSDL_XINPUT=OFF -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_RPI=OFF
           -DSDL_VIVANTE=OFF -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_LIBSAMPLERATE=OFF
           -DSDL_SYSTEM_ICONV=OFF)
 cmake -S "$sdl_src" -B "$work/sdl2" "${cmake_cross[@]}" "${sdl_opts[@]}" >"$work/sdl2.log" 2>&1 ||

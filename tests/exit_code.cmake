@@ -1,13 +1,14 @@
 # Runs PROGRAM with ARGS ("|" between them), through EMULATOR ("|" between its
 # words) in a cross build, and requires exit code EXPECT. SUPPRESSIONS: the
 # LeakSanitizer suppressions for a window's run.
-# WINDOW=1: it opens a window; without a display (and unless one is required,
-# ZARIZ_REQUIRE_DISPLAY=1), or when the program finds no window to open there
-# (an emulated machine's SDL without a window system), it says "no display:
-# skipped" and the test is skipped.
+# WINDOW=1: it opens a window; without a display (an X server, or SDL's
+# offscreen driver named in SDL_VIDEODRIVER) and unless one is required
+# (ZARIZ_REQUIRE_DISPLAY=1), or when the program finds no window to open there,
+# it says "no display: skipped" and the test is skipped.
 string(REPLACE "|" ";" args "${ARGS}")
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-if(WINDOW AND NOT DEFINED ENV{DISPLAY} AND NOT "$ENV{ZARIZ_REQUIRE_DISPLAY}" STREQUAL "1")
+if(WINDOW AND NOT DEFINED ENV{DISPLAY} AND NOT "$ENV{SDL_VIDEODRIVER}" STREQUAL "offscreen"
+   AND NOT "$ENV{ZARIZ_REQUIRE_DISPLAY}" STREQUAL "1")
   message("no display: skipped")
   return()
 endif()

@@ -17,7 +17,12 @@
 #include <string>
 #include <thread>
 
+#include "support/child.h"
+
 namespace {
+
+// The program, quoted, at the start of a shell command.
+const std::string kProgram = child_shell_command(ZARIZ_PROGRAM);
 
 struct Result {
     int code;
@@ -46,8 +51,11 @@ protected:
     // hang: it is killed, with everything it started, and the test fails at
     // once rather than waiting for the test's own time limit.
     Result run(const std::string& args, const std::string& env = "", const std::string& prefix = "") {
-        std::string cmd = "cd '" + dir + "' && " + prefix + "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + dir + "/home' " + env +
-                          " '" ZARIZ_PROGRAM "' " + args + " >out.txt 2>err.txt";
+        // No display of any kind, not even the offscreen one an emulated
+        // machine's window tests are given.
+        std::string cmd = "cd '" + dir + "' && " + prefix +
+                          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME='" + dir + "/home' " + env + " " +
+                          kProgram + " " + args + " >out.txt 2>err.txt";
         const pid_t pid = fork();
         if (pid == 0) {
             setpgid(0, 0);
@@ -242,10 +250,10 @@ TEST_F(Cli, AFailedWriteToTheStandardOutputIsNotSuccess) {
     };
     for (const char* args : {"--version", "--help", "--headless --frames 3 --hash"}) {
         SCOPED_TRACE(args);
-        EXPECT_EQ(status(std::string("'" ZARIZ_PROGRAM "' ") + args + " >/dev/full 2>err.txt"), 1);
+        EXPECT_EQ(status(kProgram + " " + args + " >/dev/full 2>err.txt"), 1);
         EXPECT_EQ(lines(slurp(dir + "/err.txt")), 1) << slurp(dir + "/err.txt");
         // The reader is gone before the first write.
-        EXPECT_EQ(status(std::string("(sleep 0.3; '" ZARIZ_PROGRAM "' ") + args +
+        EXPECT_EQ(status("(sleep 0.3; " + kProgram + " " + args +
                          " 2>err.txt; echo $? >code.txt) | true"),
                   0);
         EXPECT_EQ(slurp(dir + "/code.txt"), "1\n");
@@ -308,6 +316,13 @@ TEST_F(Cli, VersionAndNoDisplay) {
     EXPECT_EQ(w.code, 1);
     EXPECT_EQ(lines(w.err), 1) << w.err;
     EXPECT_EQ(w.err.rfind("zariz: cannot open a window", 0), 0u) << w.err;
+    // SDL's offscreen driver, which shows nothing, is a window only when it is
+    // asked for by name. (A sanitized window run is told of the one block the
+    // system's D-Bus library keeps, as the other window runs are.)
+    Result o = run("--frames 3", "XDG_RUNTIME_DIR= SDL_VIDEODRIVER=offscreen "
+                                 "LSAN_OPTIONS=suppressions='" ZARIZ_SOURCE_DIR "/scripts/lsan-sdl.supp' "
+                                 "ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on_malloc=0\"");
+    EXPECT_EQ(o.code, 0) << o.err;
 }
 
 TEST_F(Cli, TheBestScoreIsKeptOnlyWhereAsked) {

@@ -136,7 +136,11 @@ TEST_F(Gif, ImageOffsetPlacesRowsInTheStride) {
     std::vector<uint16_t> out16(16 * 8, 0);
     ASSERT_EQ(DecodeGif(gif.data(), gif.size(), out16.data(), nullptr, 1, 16), KZ_GIF_OK);
     EXPECT_EQ(out8[35], 1);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(out16.data())[70], uint8_t(rgb565(ramp(16)[1])));
+    // In 16-bit form the offset counts pixels: the first one lies at byte 70,
+    // in the machine's own byte order.
+    uint16_t at70 = 0;
+    std::memcpy(&at70, reinterpret_cast<const uint8_t*>(out16.data()) + 70, 2);
+    EXPECT_EQ(at70, rgb565(ramp(16)[1]));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x) {
             const bool inside = x >= 3 && x < 7 && y >= 2 && y < 5;

@@ -2,7 +2,8 @@
 // closed window ends it (the engine shuts down, the screenshot asked for is
 // written) and the exit status is 128 plus the signal's number; a second
 // signal ends it at once. The desktop display runs in an X server of its own
-// (Xvfb); without one that case skips.
+// (Xvfb), or on the video driver the tests are given (SDL's offscreen one under
+// an emulator); without either that case skips.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,12 +18,14 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "device/backend.h"
 #include "program/signals.h"
+#include "support/child.h"
 
 namespace {
 
@@ -33,7 +36,8 @@ bool file_exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-// Starts `argv` with `env` added to the environment.
+// Starts `argv` (its first word looked up in PATH) with `env` added to the
+// environment.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int out = -1) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -42,7 +46,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        execv(args[0], args.data());
+        execvp(args[0], args.data());
         _exit(127);
     }
     return pid;
@@ -54,6 +58,41 @@ bool catches(pid_t pid, int signal) {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
     return false;
+}
+
+// The processor time the process has had, in seconds; -1 once it has ended.
+double processor_seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // After the name in parentheses: the state, then fields 4 to 15; the
+    // user and system times are the last two of those.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string state, field;
+    fields >> state;
+    if (state.empty() || state == "Z" || state == "X") return -1;
+    for (int i = 4; i <= 13; ++i) fields >> field;
+    long long user = 0, system = 0;
+    fields >> user >> system;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the program has its handler for `signal` in place; false when
+// it ends first or takes more than 30 s. Under an emulator the process seen
+// from here is the emulator, and qemu-user catches every fatal signal itself
+// from its start: there the program counts as ready once it has had half a
+// second of processor time, several times what its start-up to its first
+// frames takes (about a tenth of a second under qemu-arm and qemu-s390x),
+// however busy the machine.
+bool ready(pid_t pid, int signal) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const bool emulated = *ZARIZ_EMULATOR != '\0';
+    for (;;) {
+        const double seconds = processor_seconds(pid);
+        if (seconds < 0 || std::chrono::steady_clock::now() > deadline) return false;
+        if (emulated ? seconds >= 0.5 : catches(pid, signal)) return true;
+        std::this_thread::sleep_for(25ms);
+    }
 }
 
 // Waits up to `limit` for the process to end and gives its wait status; one
@@ -107,12 +146,12 @@ private:
 // returns the exit status (-1 when it did not exit normally).
 int run_and_stop(const std::vector<std::string>& options, const std::vector<std::string>& env, int signal,
                  const std::string& screenshot) {
-    std::vector<std::string> argv = {ZARIZ_PROGRAM, "--demo", "--screenshot", screenshot};
+    std::vector<std::string> argv = child_command(ZARIZ_PROGRAM);
+    argv.insert(argv.end(), {"--demo", "--screenshot", screenshot});
     argv.insert(argv.end(), options.begin(), options.end());
     const pid_t pid = spawn(argv, env);
     EXPECT_GT(pid, 0);
-    for (int i = 0; i < 400 && !catches(pid, signal); ++i) std::this_thread::sleep_for(25ms);
-    EXPECT_TRUE(catches(pid, signal));
+    EXPECT_TRUE(ready(pid, signal));
     // Some frames shown, so that there is a picture to write.
     std::this_thread::sleep_for(300ms);
     kill(pid, signal);
@@ -127,12 +166,19 @@ struct Case {
 };
 const Case kCases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
 
+// The video driver the tests are given, when it needs no X server.
+bool offscreen() {
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    return driver && !strcmp(driver, "offscreen");
+}
+
 // A sanitized program run with a window is told of the one block the
 // system's D-Bus library keeps (the suppression needs whole stacks).
 std::vector<std::string> window_env(const std::string& display) {
     const char* asan = getenv("ASAN_OPTIONS");
     // The best score of a windowed run goes to the test's own directory.
-    return {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "XDG_DATA_HOME=" + testing::TempDir() + "zariz-signal-data",
+    return {"DISPLAY=" + display, display.empty() ? "SDL_VIDEODRIVER=offscreen" : "SDL_VIDEODRIVER=x11",
+            "XDG_DATA_HOME=" + testing::TempDir() + "zariz-signal-data",
             "LSAN_OPTIONS=suppressions=" ZARIZ_SOURCE_DIR "/scripts/lsan-sdl.supp",
             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":fast_unwind_on_malloc=0"};
 }
@@ -176,12 +222,15 @@ TEST(StopSignal, TheExitStatusNamesTheFirstSignal) {
 }
 
 TEST(StopSignal, WindowedProgramShutsDownWritesItsPictureAndSaysWhichSignal) {
-    XServer x;
-    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb)";
+    std::optional<XServer> x;
+    if (!offscreen()) {
+        x.emplace();
+        if (x->display().empty()) GTEST_SKIP() << "no X server (Xvfb)";
+    }
     for (const Case& c : kCases) {
         const std::string shot = testing::TempDir() + "zariz-signal-window-" + std::to_string(c.signal) + ".png";
         std::remove(shot.c_str());
-        EXPECT_EQ(run_and_stop({}, window_env(x.display()), c.signal, shot),
+        EXPECT_EQ(run_and_stop({}, window_env(x ? x->display() : ""), c.signal, shot),
                   c.status)
             << "signal " << c.signal;
         EXPECT_TRUE(file_exists(shot)) << "signal " << c.signal;
@@ -203,11 +252,12 @@ TEST(StopSignal, ASecondSignalEndsAProgramSlowToExit) {
         while (write(pipe_fds[1], block.data(), block.size()) > 0) {
         }
         fcntl(pipe_fds[1], F_SETFL, 0);
-        const pid_t pid = spawn({ZARIZ_PROGRAM, "--headless", "--frames", "100000000", "--hash"}, {}, pipe_fds[1]);
+        std::vector<std::string> argv = child_command(ZARIZ_PROGRAM);
+        argv.insert(argv.end(), {"--headless", "--frames", "100000000", "--hash"});
+        const pid_t pid = spawn(argv, {}, pipe_fds[1]);
         close(pipe_fds[1]);
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 400 && !catches(pid, c.signal); ++i) std::this_thread::sleep_for(25ms);
-        EXPECT_TRUE(catches(pid, c.signal));
+        EXPECT_TRUE(ready(pid, c.signal));
         kill(pid, c.signal);
         // The run ends and the program waits to write its last line.
         std::this_thread::sleep_for(300ms);
