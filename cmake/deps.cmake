@@ -1,5 +1,5 @@
 # Warnings, sanitizers, and what the floors link: SDL2 for the desktop window
-# only, giflib for the GIF loader and the recorder.
+# only, giflib for the GIF loader and the recorder, libpng for the pictures.
 add_compile_options(-Wall -Wextra)
 if(ZARIZ_WERROR)
   add_compile_options(-Werror)
@@ -32,6 +32,10 @@ set(ZARIZ_GIFLIB_SOURCE "" CACHE PATH "giflib source tree for a web or fuzz buil
 if(NOT EMSCRIPTEN)
   find_package(GIF 5.1 REQUIRED)
   set(ZARIZ_GIF GIF::GIF)
+  # libpng (with zlib) compresses the PNG pictures (F12, --screenshot); the web
+  # build, which has none, stores them uncompressed.
+  find_package(PNG REQUIRED)
+  set(ZARIZ_PNG PNG::PNG)
 elseif(NOT ZARIZ_GIFLIB_SOURCE)
   message(FATAL_ERROR "The web build needs ZARIZ_GIFLIB_SOURCE (./web.sh gives it)")
 endif()

@@ -18,16 +18,26 @@ add_library(zariz_program OBJECT
   ${ZARIZ_DIR}/program/replay.cpp
   ${ZARIZ_DIR}/program/replay_window.cpp
   ${ZARIZ_DIR}/program/signals.cpp)
-# Replays are packed with zlib.
-target_link_libraries(zariz_program PUBLIC zariz_engine ${ZARIZ_ZLIB} PRIVATE ${ZARIZ_GIF})
+# Replays are packed with zlib; libpng compresses the pictures.
+target_link_libraries(zariz_program PUBLIC zariz_engine ${ZARIZ_ZLIB} PRIVATE ${ZARIZ_GIF} ${ZARIZ_PNG})
 target_include_directories(zariz_program PRIVATE ${ZARIZ_DIR})
 target_compile_definitions(zariz_program PRIVATE ZARIZ_VERSION="${PROJECT_VERSION}")
+if(ZARIZ_PNG)
+  target_compile_definitions(zariz_program PRIVATE ZARIZ_LIBPNG)
+endif()
+if(WIN32)
+  # The Pictures known folder (capture.cpp).
+  target_link_libraries(zariz_program PRIVATE shell32 ole32 uuid)
+endif()
 
 add_library(zariz_main STATIC
   ${ZARIZ_DIR}/program/entry.cpp
   $<TARGET_OBJECTS:zariz_program>
   $<TARGET_OBJECTS:zariz_winmain>)
 add_library(ZAriz::main ALIAS zariz_main)
-target_link_libraries(zariz_main PUBLIC zariz_engine ${ZARIZ_WINDOW_DISPLAY} ${ZARIZ_ZLIB} PRIVATE ${ZARIZ_GIF})
+target_link_libraries(zariz_main PUBLIC zariz_engine ${ZARIZ_WINDOW_DISPLAY} ${ZARIZ_ZLIB} PRIVATE ${ZARIZ_GIF} ${ZARIZ_PNG})
+if(WIN32)
+  target_link_libraries(zariz_main PRIVATE shell32 ole32 uuid)
+endif()
 target_include_directories(zariz_main PUBLIC $<BUILD_INTERFACE:${ZARIZ_DIR}/program/include> PRIVATE ${ZARIZ_DIR})
 target_compile_definitions(zariz_main PRIVATE ZARIZ_VERSION="${PROJECT_VERSION}")

@@ -1,6 +1,6 @@
 # Runs an example headless and compares its last picture with the checked-in
-# one, byte for byte (the PNG writer stores its pixels uncompressed, so equal
-# pictures give equal files), and, given AUDIO (a file holding the line
+# one, byte for byte (libpng at a fixed level over the same zlib writes equal
+# pictures as equal files), and, given AUDIO (a file holding the line
 # `audio <16 hex>` that --hash prints), the fingerprint of its sound.
 #   cmake -DPROGRAM=example -DPICTURE=checked-in.png -DOUT=new.png [-DAUDIO=file] [-DEMULATOR=a|b] -P picture.cmake
 # EMULATOR runs a cross-built program (its words separated by |).

@@ -11,9 +11,19 @@ namespace zp {
 // before the first picture, with the reason in `why` when given.
 bool save_picture(const char* path, std::string* why = nullptr);
 
-// A new file name in the user's pictures directory ($XDG_PICTURES_DIR, else
-// the current directory) made of the program's name and the local time:
+// A new file name in the user's pictures folder (pictures_dir) made of the
+// program's name (without ".exe") and the local time:
 // zariz-20261212-143012.png, with -2, -3 ... when taken.
 std::string timestamped_file(const char* program, const char* extension);
+
+// The user's pictures folder, as a desktop defines it: $XDG_PICTURES_DIR when
+// it names a folder; on Windows the Pictures known folder; the
+// XDG_PICTURES_DIR line of user-dirs.dirs ($XDG_CONFIG_HOME, else
+// ~/.config); ~/Pictures; the home folder. The current folder only when there
+// is no home at all. A folder that is not there is passed over.
+std::string pictures_dir();
+// The pictures folder a user-dirs.dirs file names ("$HOME/..." or an absolute
+// path; the last such line counts), or "" for none.
+std::string user_dirs_pictures(const std::string& file, const std::string& home);
 
 }  // namespace zp

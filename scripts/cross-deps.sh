@@ -2,7 +2,7 @@
 # Builds, once, what a cross target has no Debian package for, into a prefix of
 # its own, and prints that prefix:
 #   scripts/cross-deps.sh arm64|armhf|s390x|windows
-# SDL2, giflib and zlib come from Debian's source packages, GoogleTest from Debian's
+# SDL2, giflib, zlib and libpng come from Debian's source packages, GoogleTest from Debian's
 # googletest sources. SDL2 is cut down to what the program uses (video, events,
 # timers); the prefix is kept and reused until this script or the toolchain
 # files change. ZARIZ_CROSS_CACHE moves the cache (default ~/.cache/zariz-cross).
@@ -77,15 +77,25 @@ done
 cp "$gif_src/gif_lib.h" "$prefix/include/"
 log "giflib $(basename "$gif_src") built in $(elapsed "$t")"
 
-# zlib (replays are packed with it): the library's sources, found by CMake's FindZLIB.
+# zlib (replays are packed with it) and libpng (the compressed PNG pictures):
+# their library sources, found by CMake's FindZLIB and FindPNG. libpng's ARM
+# NEON code is left out: the one picture a key press writes needs no speed.
 t=$(date +%s)
-mkdir -p "$work/zlib"
+png_src=$("$root/scripts/debian-source.sh" libpng1.6 "$cache/src")
+mkdir -p "$work/zlib" "$work/png"
 for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
   "$cc" -O2 -c "$zlib_src/$f.c" -o "$work/zlib/$f.o"
 done
 "$ar" rcs "$prefix/lib/libz.a" "$work"/zlib/*.o
 cp "$zlib_src/zlib.h" "$zlib_src/zconf.h" "$prefix/include/"
-log "zlib $(basename "$zlib_src") built in $(elapsed "$t")"
+cp "$png_src/scripts/pnglibconf.h.prebuilt" "$prefix/include/pnglibconf.h"
+cp "$png_src/png.h" "$png_src/pngconf.h" "$prefix/include/"
+for f in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans pngwio pngwrite \
+         pngwtran pngwutil; do
+  "$cc" -O2 -DPNG_ARM_NEON_OPT=0 -I"$prefix/include" -c "$png_src/$f.c" -o "$work/png/$f.o"
+done
+"$ar" rcs "$prefix/lib/libpng.a" "$work"/png/*.o
+log "zlib $(basename "$zlib_src") and libpng $(basename "$png_src") built in $(elapsed "$t")"
 
 # GoogleTest from Debian's sources.
 t=$(date +%s)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, if any is missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libsdl2-dev libgif-dev zlib1g-dev libgtest-dev libbenchmark-dev libsdl2-gfx-dev xvfb)
+packages=(cmake g++ make pkg-config libsdl2-dev libgif-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev libsdl2-gfx-dev xvfb)
 missing=()
 for p in "${packages[@]}" "$@"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

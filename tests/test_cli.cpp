@@ -130,6 +130,8 @@ TEST_F(Cli, BadRequestsAreRefusedBeforeTheRun) {
         // No window to scale or fill.
         {"--headless --frames 5 --scale 2", "--scale needs a window"},
         {"--headless --frames 5 --fullscreen", "--fullscreen needs a window"},
+        {"--headless --frames=5 --hash=yes", "--hash takes no value"},
+        {"--headless --frames=5 --sale=2", "unknown option '--sale'"},
     };
     mkfifo((dir + "/fifo").c_str(), 0644);
     ASSERT_EQ(symlink("/dev/null", (dir + "/null.png").c_str()), 0);
@@ -206,14 +208,14 @@ TEST_F(Cli, AFileNameWithANewlineKeepsItsMessageOneLine) {
 // The files a run writes are whole or absent. The file size limit (the shell's
 // ulimit -f, with SIGXFSZ ignored so that a write fails as on a full disk)
 // lets the recording's first frames through and stops it during the run; the
-// screenshot at the end is too large for it.
+// screenshot at the end (a BMP: a compressed PNG would fit) is too large for it.
 TEST_F(Cli, AFullDiskStopsTheRecordingAtOnceAndLeavesNoPartFile) {
-    Result r = run("--headless --demo --seed 3 --frames 400 --record r.gif --screenshot s.png --hash",
+    Result r = run("--headless --demo --seed 3 --frames 400 --record r.gif --screenshot s.bmp --hash",
                    "", "trap '' XFSZ && ulimit -f 64 && ");
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("recording to 'r.gif' stopped: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(strerror(EFBIG)), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("could not write the picture to 's.png': " + std::string(strerror(EFBIG))),
+    EXPECT_NE(r.err.find("could not write the picture to 's.bmp': " + std::string(strerror(EFBIG))),
               std::string::npos)
         << r.err;
     EXPECT_EQ(lines(r.err), 2) << r.err;
@@ -271,6 +273,10 @@ TEST_F(Cli, NumbersAreTakenUpToTheirLimits) {
     } cases[] = {
         {"--scale 1 --seed 0 --frames 1", nullptr},
         {"--scale 16 --seed 4294967295 --frames 2147483647", nullptr},
+        {"--scale=2 --seed=0 --frames=1", nullptr},
+        {"--scale=17", "--scale"},
+        {"--frames=", "--frames"},
+        {"--seed=5=5", "--seed"},
         {"--scale 0", "--scale"},
         {"--scale 17", "--scale"},
         {"--seed -1", "--seed"},

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "display/headless.h"
 #include "display/picture.h"
 #include "display/stylus.h"
+#include "program/capture.h"
 #include "program/keys.h"
 #include "program/recorder.h"
 #include "support/harness.h"
@@ -326,6 +328,56 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
     EXPECT_EQ(gifs.size(), 1u);
     EXPECT_GE(zp::recording_summary().frames, 2u);
     fs::remove_all(dir);
+}
+
+// The pictures F12 and F9 write go to the user's pictures folder as the
+// desktop defines it, never to the current folder while there is a home.
+TEST(DesktopFiles, PicturesGoToTheUsersPicturesFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has its Pictures known folder";
+#else
+    namespace fs = std::filesystem;
+    const fs::path home = fs::temp_directory_path() / ("zariz-home-" + std::to_string(getpid()));
+    const std::string h = home.string();
+    const auto saved = [](const char* name) { return getenv(name) ? std::string(getenv(name)) : std::string("\x01"); };
+    const std::string saved_home = saved("HOME"), saved_config = saved("XDG_CONFIG_HOME"),
+                      saved_pictures = saved("XDG_PICTURES_DIR");
+    const struct {
+        const char* what;
+        std::vector<const char*> folders;  // made under the home
+        const char* user_dirs;             // ~/.config/user-dirs.dirs, or null
+        const char* pictures_env;          // $XDG_PICTURES_DIR under the home, or null
+        std::string want;                  // under the home
+    } cases[] = {
+        {"nothing but a home", {}, nullptr, nullptr, ""},
+        {"~/Pictures", {"Pictures"}, nullptr, nullptr, "/Pictures"},
+        {"user-dirs.dirs", {"Pictures", "Bilder"}, "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, "/Bilder"},
+        {"its last line counts", {"A", "B"}, "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B/\"\n", nullptr, "/B"},
+        {"a folder not there is passed over", {"Pictures"}, "XDG_PICTURES_DIR=\"$HOME/Gone\"\n", nullptr, "/Pictures"},
+        {"a relative path is not allowed", {}, "XDG_PICTURES_DIR=\"Pictures\"\n", nullptr, ""},
+        {"the environment first", {"Pictures", "Env"}, nullptr, "/Env", "/Env"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::create_directories(home / ".config");
+        for (const char* f : c.folders) fs::create_directories(home / f);
+        if (c.user_dirs) std::ofstream(home / ".config" / "user-dirs.dirs") << c.user_dirs;
+        set_env("HOME", h.c_str());
+        set_env("XDG_CONFIG_HOME", nullptr);
+        set_env("XDG_PICTURES_DIR", c.pictures_env ? (h + c.pictures_env).c_str() : nullptr);
+        EXPECT_EQ(zp::pictures_dir(), h + c.want);
+        const std::string name = zp::timestamped_file("zariz.exe", ".png");
+        EXPECT_EQ(name.rfind(h + c.want + "/zariz-20", 0), 0u) << name;
+    }
+    set_env("HOME", nullptr);
+    set_env("XDG_PICTURES_DIR", nullptr);
+    EXPECT_EQ(zp::pictures_dir(), ".") << "no home at all";
+    fs::remove_all(home);
+    for (const auto& [name, value] : {std::pair{"HOME", saved_home}, {"XDG_CONFIG_HOME", saved_config},
+                                      {"XDG_PICTURES_DIR", saved_pictures}})
+        set_env(name, value == "\x01" ? nullptr : value.c_str());
+#endif
 }
 
 // A display that is minimised from the second frame on and stays so: a stop

@@ -1,8 +1,10 @@
 // The whole game with the desktop around it: a pause in the middle of a round
-// changes nothing the player can see afterwards, and a recording of a run
-// holds every picture it showed.
+// changes nothing the player can see afterwards, a recording of a run holds
+// every picture it showed, and a picture of the title screen is small and
+// exact.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "game.h"
 #include "game_hooks.h"
+#include "program/capture.h"
 #include "program/recorder.h"
 #include "support/harness.h"
 
@@ -137,6 +140,38 @@ TEST(GameDesktop, ARecordingHoldsEveryPictureShown) {
     unlink(path.c_str());
     EXPECT_EQ(delays, 25 * int(shown.size()) / 10) << "the run's length, to the centisecond";
     EXPECT_GT(exact, 200) << "most of the demo's pictures have few colours";
+}
+
+// F12's PNG of the title screen: compressed (a few kilobytes, not the 230 KB
+// of its rows) and, read back, every pixel as shown.
+TEST(GameDesktop, APictureOfTheTitleIsSmallAndExact) {
+    const std::string path = ::testing::TempDir() + "zariz-title-" + std::to_string(getpid()) + ".png";
+    run(3, 60, false, [](int, bool) {});
+    const uint16_t* shown = zp::last_picture();
+    ASSERT_NE(shown, nullptr);
+    std::string why;
+    ASSERT_TRUE(zp::save_picture(path.c_str(), &why)) << why;
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes(300000);
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+    fclose(f);
+    unlink(path.c_str());
+    EXPECT_LT(bytes.size(), 10000u);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) << image.message;
+    ASSERT_EQ(image.width, 240u);
+    ASSERT_EQ(image.height, 320u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+    int wrong = 0;
+    for (int i = 0; i < 240 * 320; i++) {
+        const zp::Rgb888 c = zp::rgb888(shown[i]);
+        wrong += rgb[size_t(i) * 3] != c.r || rgb[size_t(i) * 3 + 1] != c.g || rgb[size_t(i) * 3 + 2] != c.b;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
