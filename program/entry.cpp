@@ -399,10 +399,18 @@ int main(int argc, char** argv) {
     std::vector<std::pair<const char*, const char*>> outputs;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
-        const zp::Option* option = find(arg);
-        if (!option) return fail("unknown option '" + zp::printable(arg) + "'");
-        const char* value = nullptr;
-        if (option->value) {
+        // --name=value as well as --name value.
+        std::string name = arg;
+        const char* given = nullptr;
+        if (const char* eq = strchr(arg, '='); eq && !strncmp(arg, "--", 2)) {
+            name.assign(arg, size_t(eq - arg));
+            given = eq + 1;
+        }
+        const zp::Option* option = find(name.c_str());
+        if (!option) return fail("unknown option '" + zp::printable(name) + "'");
+        if (given && !option->value) return fail(name + " takes no value");
+        const char* value = given;
+        if (option->value && !given) {
             // A missing value is refused as an empty one; so is the next
             // option's name (`--best-file --hash` makes no file "--hash").
             value = i + 1 < argc ? argv[++i] : "";

@@ -194,7 +194,9 @@
   }
   showMute();
 
-  const keys = { ArrowUp: 0x26, ArrowDown: 0x28, ArrowLeft: 0x25, ArrowRight: 0x27, Enter: 0x0D };
+  // P, Pause and Space pause and resume the game, as on the desktop.
+  const keys = { ArrowUp: 0x26, ArrowDown: 0x28, ArrowLeft: 0x25, ArrowRight: 0x27, Enter: 0x0D,
+    p: 0x50, P: 0x50, Pause: 0x13, ' ': 0x20 };
   function key(event) {
     if (event.key === 'Enter' && event.altKey) {
       if (event.type === 'keydown' && !event.repeat) toggleFullScreen();
@@ -293,7 +295,7 @@
         document.title = text + note;
         best.textContent = note.replace(/^[\s-]+/, '');
         // A score that passes the best is kept at once, not at the round's end.
-        const beaten = /best ([0-9]+)$/.exec(note);
+        const beaten = /best ([0-9]+)/.exec(note);  // " - paused" may follow
         if (beaten) storeBest(Number(beaten[1]));
       },
       audio: play,

@@ -344,6 +344,8 @@ test('a tap shorter than a frame on the quit button ends the game', async () => 
     if (name === 'touch') await page.touchscreen.tap(x, y);
     else await page.mouse.click(x, y);
     await page.waitForFunction(() => document.body.dataset.ended === 'yes', null, { timeout: 5000 });
+    // No round was lost: the page says the game ended, not that it is over.
+    assert.match(await page.evaluate(() => document.getElementById('ended').textContent), /^Ended\./, name);
     // The click the browser makes of the ending tap does not start a new game;
     // a tap on the message does.
     await frames(page, 12);
