@@ -127,16 +127,7 @@ std::string timestamped_file(const char* program, const char* extension) {
     std::string dir = pictures && *pictures && stat(pictures, &st) == 0 && S_ISDIR(st.st_mode)
                           ? std::string(pictures) + "/"
                           : std::string();
-    time_t now = time(nullptr);
-    struct tm local {};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char stamp[32];
-    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = dir + program + "-" + stamp;
+    std::string base = dir + program + "-" + local_time_stamp();
     std::string name = base + extension;
     for (int n = 2; stat(name.c_str(), &st) == 0 && n < 1000; n++) name = base + "-" + std::to_string(n) + extension;
     return name;
