@@ -40,7 +40,11 @@ inline bool make_dirs(const std::string& dir) {
     if (dir.empty()) return true;
     struct stat st {};
     if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+#ifdef _WIN32
+    const size_t slash = dir.find_last_of("/\\");  // either separator
+#else
     const size_t slash = dir.find_last_of('/');
+#endif
     if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
 #ifdef _WIN32
     const int made = mkdir(dir.c_str());  // Windows' C library: no mode

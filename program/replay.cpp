@@ -525,10 +525,6 @@ void set_playback_listener(std::function<bool(uint32_t)> listener) { g_listener 
 
 // ---- the kept rounds ------------------------------------------------------------------
 
-namespace {
-
-}  // namespace
-
 bool keep_round_replay(const std::string& dir, const Replay& replay, bool best, unsigned keep, std::string& why) {
     std::vector<uint8_t> bytes;
     if (!write_replay(replay, bytes, why)) return false;
