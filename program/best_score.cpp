@@ -23,9 +23,8 @@ namespace app {
 namespace {
 
 #ifdef _WIN32
-// Windows' C library: mkdir takes no mode, fsync is _commit, and rename does
+// Windows' C library: fsync is _commit, and rename does
 // not replace a file that is there.
-int make_dir(const char* path) { return mkdir(path); }
 int sync_file(int fd) { return _commit(fd); }
 int replace_file(const char* from, const char* to) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
@@ -40,7 +39,6 @@ bool lock_file(int fd) {
     return false;
 }
 #else
-int make_dir(const char* path) { return mkdir(path, 0755); }
 int sync_file(int fd) { return fsync(fd); }
 int replace_file(const char* from, const char* to) { return rename(from, to); }
 bool lock_file(int fd) {
@@ -55,16 +53,6 @@ bool lock_file(int fd) {
 #endif
 
 constexpr int64_t MAX_SCORE = 2147483647;  // the game's score is a 32-bit count
-
-// Makes every missing directory of `dir` (like mkdir -p).
-bool make_dirs(const std::string& dir) {
-    if (dir.empty()) return true;
-    struct stat st {};
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
-    return make_dir(dir.c_str()) == 0 || errno == EEXIST;
-}
 
 std::string directory_of(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -131,7 +119,7 @@ bool write_setting(const std::string& path, const char* text, const char* what) 
     const std::string dir = directory_of(path);
     std::string temp = path + ".XXXXXX";
     int fd = -1;
-    bool ok = make_dirs(dir) && (fd = mkstemp(temp.data())) >= 0;
+    bool ok = zp::make_dirs(dir) && (fd = mkstemp(temp.data())) >= 0;
     if (ok) {
         ok = zp::write_all(fd, text, strlen(text)) && sync_file(fd) == 0;
         ok = close(fd) == 0 && ok;
@@ -220,7 +208,7 @@ bool BestScore::save() {
         return false;
     };
     std::string dir = directory_of(path_);
-    if (!make_dirs(dir)) return fail("cannot make its directory", errno);
+    if (!zp::make_dirs(dir)) return fail("cannot make its directory", errno);
 
 #ifdef _WIN32
     const int lock = open((path_ + ".lock").c_str(), O_RDWR | O_CREAT, 0644);

@@ -256,16 +256,7 @@ std::string timestamped_file(const char* program, const char* extension) {
         if (tail == ".exe") name_of_program.resize(name_of_program.size() - 4);
     }
     const std::string dir = pictures_dir() + "/";
-    time_t now = time(nullptr);
-    struct tm local {};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char stamp[32];
-    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = dir + name_of_program + "-" + stamp;
+    std::string base = dir + name_of_program + "-" + local_time_stamp();
     std::string name = base + extension;
     struct stat st {};
     for (int n = 2; stat(name.c_str(), &st) == 0 && n < 1000; n++) name = base + "-" + std::to_string(n) + extension;

@@ -1,15 +1,18 @@
 // What every file the program writes for its user shares: a write that goes
-// on after an interruption, and a file name as a one-line message shows it.
+// on after an interruption, its folders made, a file name as a one-line
+// message shows it, and the local time stamp names carry.
 // Header only: the best score (the game's) and the entry's outputs
 // (ZAriz::main) both use it. (Syncing and replacing a file need Windows'
 // own header, which must stay away from the device's types: each writer
 // keeps those two calls beside its includes.)
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace zp {
@@ -29,6 +32,40 @@ inline bool write_all(int fd, const void* data, size_t n) {
         n -= size_t(k);
     }
     return true;
+}
+
+// Makes every missing folder of `dir` (like mkdir -p). False when one cannot
+// be made, or a part of the path is not a folder.
+inline bool make_dirs(const std::string& dir) {
+    if (dir.empty()) return true;
+    struct stat st {};
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+#ifdef _WIN32
+    const size_t slash = dir.find_last_of("/\\");  // either separator
+#else
+    const size_t slash = dir.find_last_of('/');
+#endif
+    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
+#ifdef _WIN32
+    const int made = mkdir(dir.c_str());  // Windows' C library: no mode
+#else
+    const int made = mkdir(dir.c_str(), 0755);
+#endif
+    return made == 0 || errno == EEXIST;
+}
+
+// The local time now as YYYYMMDD-HHMMSS, for file names.
+inline std::string local_time_stamp() {
+    const time_t now = time(nullptr);
+    struct tm local {};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char stamp[32];
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
 }
 
 // A file name as one-line messages show it: a control character (a newline

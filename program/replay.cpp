@@ -525,25 +525,6 @@ void set_playback_listener(std::function<bool(uint32_t)> listener) { g_listener 
 
 // ---- the kept rounds ------------------------------------------------------------------
 
-namespace {
-
-#ifdef _WIN32
-int make_dir(const char* path) { return mkdir(path); }
-#else
-int make_dir(const char* path) { return mkdir(path, 0755); }
-#endif
-
-bool make_dirs(const std::string& dir) {
-    if (dir.empty()) return true;
-    struct stat st {};
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    const size_t slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
-    return make_dir(dir.c_str()) == 0 || errno == EEXIST;
-}
-
-}  // namespace
-
 bool keep_round_replay(const std::string& dir, const Replay& replay, bool best, unsigned keep, std::string& why) {
     std::vector<uint8_t> bytes;
     if (!write_replay(replay, bytes, why)) return false;
@@ -553,17 +534,8 @@ bool keep_round_replay(const std::string& dir, const Replay& replay, bool best, 
     }
     // Named by the time the round ended and its frames: sorted by name, the
     // oldest come first.
-    char stamp[32];
-    const time_t now = time(nullptr);
-    struct tm local {};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     char name[96];
-    snprintf(name, sizeof name, "round-%s-%08u.zrp", stamp, unsigned(replay.head.frames));
+    snprintf(name, sizeof name, "round-%s-%08u.zrp", local_time_stamp().c_str(), unsigned(replay.head.frames));
     if (!write_output_file(dir + "/" + name, bytes.data(), bytes.size(), why)) return false;
     if (best && !write_output_file(dir + "/best.zrp", bytes.data(), bytes.size(), why)) return false;
     // The oldest rounds beyond `keep` go.

@@ -433,9 +433,9 @@ std::vector<std::string> files_in(const std::string& dir) {
 }
 
 TEST(ReplayRounds, TheBestAndTheLastRoundsAreKept) {
-    char base[] = "/tmp/zariz-rounds-XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
-    const std::string dir = std::string(base) + "/replays";
+    // The Windows build runs this too: no mkdtemp there.
+    const std::string base = ::testing::TempDir() + "zariz-rounds-" + std::to_string(getpid());
+    const std::string dir = base + "/replays";
     Replay r = sample_replay();
     std::string why;
     for (unsigned i = 0; i < 25; i++) {
@@ -460,7 +460,7 @@ TEST(ReplayRounds, TheBestAndTheLastRoundsAreKept) {
     EXPECT_EQ(oldest.head.score, 105);
     for (const std::string& f : kept) unlink((dir + "/" + f).c_str());
     rmdir(dir.c_str());
-    rmdir(base);
+    rmdir(base.c_str());
 }
 
 }  // namespace
