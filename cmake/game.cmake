@@ -24,10 +24,22 @@ add_library(zariz_desktop STATIC ${ZARIZ_DIR}/program/best_score.cpp ${ZARIZ_DIR
             ${ZARIZ_DIR}/program/strip.cpp)
 target_include_directories(zariz_desktop PUBLIC ${ZARIZ_DIR})
 target_link_libraries(zariz_desktop PUBLIC zariz_engine)
+if(WIN32)
+  # The roaming application-data known folder (best_score.cpp).
+  target_link_libraries(zariz_desktop PRIVATE shell32 ole32 uuid)
+endif()
 target_compile_features(zariz_desktop PUBLIC cxx_std_20)
 
 # The desktop executable: the shared process entry and the game.
 add_executable(zariz ${ZARIZ_DIR}/program/zariz.cpp)
+if(WIN32)
+  # The program file's icon ("GAME_ICON") and version, as Explorer shows them.
+  enable_language(RC)
+  set(ZARIZ_ICO ${ZARIZ_DIR}/dist/icons/zariz.ico)
+  configure_file(${ZARIZ_DIR}/packaging/windows/zariz.rc.in ${CMAKE_CURRENT_BINARY_DIR}/zariz.rc @ONLY)
+  target_sources(zariz PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/zariz.rc)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/zariz.rc PROPERTIES OBJECT_DEPENDS ${ZARIZ_ICO})
+endif()
 target_link_libraries(zariz PRIVATE zariz_main zariz_game zariz_desktop)
 if(NOT ZARIZ_GAME)
   set_target_properties(zariz PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -45,7 +57,7 @@ add_library(zariz_options_table OBJECT EXCLUDE_FROM_ALL ${ZARIZ_DIR}/program/ent
 target_compile_definitions(zariz_options_table PRIVATE ZARIZ_NO_MAIN ZARIZ_VERSION="${PROJECT_VERSION}")
 # Without main() the entry's helpers for it go unused.
 target_compile_options(zariz_options_table PRIVATE -Wno-unused-function)
-target_include_directories(zariz_options_table PUBLIC ${ZARIZ_DIR}/tools ${ZARIZ_DIR}/program/include PRIVATE ${ZARIZ_DIR})
+target_include_directories(zariz_options_table PUBLIC ${ZARIZ_DIR}/tools ${ZARIZ_DIR}/program/include ${ZARIZ_DIR})
 # The game's objects come with zariz_game itself, linked beside this.
 target_link_libraries(zariz_options_table PUBLIC zariz_engine zariz_program ${ZARIZ_WINDOW_DISPLAY} zariz_game
                       zariz_desktop)

@@ -8,6 +8,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 #else
 #include <sys/file.h>
 #endif
@@ -55,10 +57,13 @@ bool lock_file(int fd) {
 constexpr int64_t MAX_SCORE = 2147483647;  // the game's score is a 32-bit count
 
 std::string directory_of(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(zp::PATH_SEPARATORS);
     if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
+
+// `name` in the folder `dir`.
+std::string in_dir(const std::string& dir, const char* name) { return dir + zp::PATH_SEPARATOR + name; }
 
 
 bool exists(const std::string& path) {
@@ -84,7 +89,7 @@ void remove_stale_temporaries(const std::string& dir, const std::string& base) {
     DIR* d = opendir(dir.c_str());
     if (!d) return;
     while (dirent* e = readdir(d))
-        if (is_stale_temporary(e->d_name, base)) unlink((dir + "/" + e->d_name).c_str());
+        if (is_stale_temporary(e->d_name, base)) unlink(in_dir(dir, e->d_name).c_str());
     closedir(d);
 }
 
@@ -99,7 +104,7 @@ std::string corrupt_name(const std::string& path) {
 }  // namespace
 
 std::string sound_file_beside(const std::string& best_path) {
-    return best_path.empty() ? std::string() : directory_of(best_path) + "/sound";
+    return best_path.empty() ? std::string() : in_dir(directory_of(best_path), "sound");
 }
 
 bool read_muted(const std::string& path) {
@@ -137,20 +142,41 @@ bool write_muted(const std::string& path, bool muted) {
 }
 
 std::string played_file_beside(const std::string& best_path) {
-    return best_path.empty() ? std::string() : directory_of(best_path) + "/played";
+    return best_path.empty() ? std::string() : in_dir(directory_of(best_path), "played");
 }
 
 bool read_played(const std::string& path) { return !path.empty() && exists(path); }
 
 bool mark_played(const std::string& path) { return write_setting(path, "yes\n", "that a round was played"); }
 
+std::string replays_beside(const std::string& best_path) {
+    return best_path.empty() ? std::string() : in_dir(directory_of(best_path), "replays");
+}
+
 std::string default_best_file() {
+#ifdef _WIN32
+    // The roaming application-data known folder (%APPDATA%): the user's own,
+    // kept and carried along with the profile; HOME means nothing there.
+    PWSTR wide = nullptr;
+    std::string dir;
+    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &wide) == S_OK) {
+        const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        if (n > 1) {
+            dir.resize(size_t(n));
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, dir.data(), n, nullptr, nullptr);
+            dir.resize(size_t(n - 1));
+        }
+    }
+    CoTaskMemFree(wide);
+    return dir.empty() ? "" : dir + "\\zariz\\best-score";
+#else
     // XDG's base-directory rules say a relative path is to be ignored.
     const char* data = getenv("XDG_DATA_HOME");
     if (data && data[0] == '/') return std::string(data) + "/zariz/best-score";
     const char* home = getenv("HOME");
     if (home && home[0] == '/') return std::string(home) + "/.local/share/zariz/best-score";
     return "";
+#endif
 }
 
 int64_t read_best_file(const std::string& path) {
@@ -227,7 +253,7 @@ bool BestScore::save() {
 }
 
 bool BestScore::save_locked(const std::string& dir, const std::function<bool(const char*, int)>& fail) {
-    const size_t slash = path_.find_last_of('/');
+    const size_t slash = path_.find_last_of(zp::PATH_SEPARATORS);
     remove_stale_temporaries(dir, slash == std::string::npos ? path_ : path_.substr(slash + 1));
 
     int64_t there = read_best_file(path_);

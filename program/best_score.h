@@ -10,8 +10,11 @@
 namespace app {
 
 // $XDG_DATA_HOME/zariz/best-score, or ~/.local/share/zariz/best-score; empty
-// when neither can be found (no home directory).
+// when neither can be found (no home directory). On Windows
+// %APPDATA%\zariz\best-score (the roaming application-data known folder).
 std::string default_best_file();
+// The folder the rounds' replays are kept in, beside the best score ("" for none).
+std::string replays_beside(const std::string& best_path);
 
 class BestScore {
 public:

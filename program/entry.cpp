@@ -309,10 +309,22 @@ std::vector<Option> option_table() {
     return options;
 }
 
-namespace {
+// The options as --help lists them under its synopsis: one a line (or more),
+// the help from column HELP_COLUMN.
+std::string options_help(const std::vector<Option>& options) {
+    std::string text;
+    for (const Option& o : options) {
+        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+        left.resize(std::max<size_t>(left.size() + 1, HELP_COLUMN), ' ');
+        text += left;
+        for (const char* c = o.help; *c; c++)
+            text += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
+        text += "\n";
+    }
+    return text;
+}
 
-// Where the help of each option starts; a help of several lines is indented to it.
-constexpr size_t HELP_COLUMN = 21;
+namespace {
 
 std::string usage(const char* program, const std::vector<Option>& options) {
     std::string text = std::string("usage: ") + program;
@@ -326,16 +338,7 @@ std::string usage(const char* program, const std::vector<Option>& options) {
         }
         text += item;
     }
-    text += "\n";
-    for (const Option& o : options) {
-        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
-        left.resize(std::max<size_t>(left.size() + 1, HELP_COLUMN), ' ');
-        text += left;
-        for (const char* c = o.help; *c; c++)
-            text += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
-        text += "\n";
-    }
-    return text;
+    return text + "\n" + options_help(options);
 }
 
 }  // namespace
@@ -421,7 +424,8 @@ int main(int argc, char** argv) {
         if (!refused.empty()) return fail(refused);
         if (option->output && value) outputs.push_back({option->name, value});
         if (zp::settings.help) {
-            fputs(zp::usage(program, options).c_str(), stdout);
+            // The keys after the options: a mistaken option gets the usage alone.
+            fputs((zp::usage(program, options) + zp::keys_usage()).c_str(), stdout);
             return zp::flush_stdout(program) ? 0 : 1;
         }
         if (zp::settings.version) {

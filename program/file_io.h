@@ -17,6 +17,16 @@
 
 namespace zp {
 
+// The separator the program puts between folders, and those it reads: a
+// Windows user sees C:\Users\Ann\AppData\Roaming\zariz, and may type either.
+#ifdef _WIN32
+inline constexpr char PATH_SEPARATOR = '\\';
+inline constexpr const char* PATH_SEPARATORS = "/\\";
+#else
+inline constexpr char PATH_SEPARATOR = '/';
+inline constexpr const char* PATH_SEPARATORS = "/";
+#endif
+
 // Writes all `n` bytes, again after an interruption. False when the system
 // takes fewer (errno says why; EIO for a write of nothing).
 inline bool write_all(int fd, const void* data, size_t n) {
@@ -40,11 +50,7 @@ inline bool make_dirs(const std::string& dir) {
     if (dir.empty()) return true;
     struct stat st {};
     if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-#ifdef _WIN32
-    const size_t slash = dir.find_last_of("/\\");  // either separator
-#else
-    const size_t slash = dir.find_last_of('/');
-#endif
+    const size_t slash = dir.find_last_of(PATH_SEPARATORS);
     if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
 #ifdef _WIN32
     const int made = mkdir(dir.c_str());  // Windows' C library: no mode

@@ -49,6 +49,56 @@ std::function<void(bool)> g_mute_listener;
 
 }  // namespace
 
+const std::vector<KeyGroup>& key_table() {
+    static const std::vector<KeyGroup> table = {
+        {"In the window",
+         {
+             {{"left mouse button", "a finger on a touch screen"}, "the stylus: press, drag, lift"},
+             {{"arrow keys", "Return"}, "the device's keys (the game itself uses only the stylus)"},
+             {{"F11", "Alt+Return"}, "toggle full screen",
+              "toggle desktop full screen (the picture integer-scaled, letterboxed)"},
+             {{"F12"}, "save the picture as a PNG into the pictures folder",
+              "save the picture as a 240 x 320 PNG (the frame exactly as composed, unscaled) into the pictures "
+              "folder, named `zariz-YYYYMMDD-HHMMSS.png`; the name is printed. The pictures folder is "
+              "`$XDG_PICTURES_DIR`, else the one ~/.config/user-dirs.dirs names, else ~/Pictures, else the home "
+              "folder; on Windows the Pictures folder"},
+             {{"F9"}, "start or stop recording an animated GIF into the same folder",
+              "start or stop recording an animated GIF into the same folder (`zariz-YYYYMMDD-HHMMSS.gif`)"},
+             {{"M"}, "mute the sound, and bring it back (kept beside the best score)"},
+             {{"P", "Pause", "Space"}, "pause the game, and go on",
+              "pause the game, and go on (also with `--no-pause`); \"paused\" shows below the picture and in the "
+              "title"},
+             {{"Escape", "Ctrl+Q"}, "end the program, as closing the window does (exit code 0)"},
+         }},
+        {"Playing a replay (`--replay`) in the window",
+         {
+             {{"Space"}, "pause, and go on"},
+             {{"Right", "Left"}, "seek 10 seconds forward or back (to the exact frame)"},
+             {{"+", "-"}, "play faster or slower, from 1/4x to 8x"},
+             {{"F12", "F9", "M", "Escape"}, "as in the game"},
+         }},
+    };
+    return table;
+}
+
+std::string keys_usage(const std::vector<KeyGroup>& groups) {
+    std::string text;
+    for (const KeyGroup& group : groups) {
+        text += "\n";
+        for (const char* c = group.title; *c; c++)
+            if (*c != '`') text += *c;
+        text += ":\n";
+        for (const KeyHelp& k : group.keys) {
+            std::string left = "  ";
+            for (size_t i = 0; i < k.keys.size(); i++) left += std::string(i ? ", " : "") + k.keys[i];
+            // A long list of keys has its help on a line of its own.
+            left += left.size() < HELP_COLUMN ? std::string(HELP_COLUMN - left.size(), ' ') : "\n" + std::string(HELP_COLUMN, ' ');
+            text += left + k.help + "\n";
+        }
+    }
+    return text;
+}
+
 void set_mute_listener(std::function<void(bool)> listener) { g_mute_listener = std::move(listener); }
 
 bool window_key(const char* program, int key) {

@@ -536,8 +536,8 @@ bool keep_round_replay(const std::string& dir, const Replay& replay, bool best, 
     // oldest come first.
     char name[96];
     snprintf(name, sizeof name, "round-%s-%08u.zrp", local_time_stamp().c_str(), unsigned(replay.head.frames));
-    if (!write_output_file(dir + "/" + name, bytes.data(), bytes.size(), why)) return false;
-    if (best && !write_output_file(dir + "/best.zrp", bytes.data(), bytes.size(), why)) return false;
+    if (!write_output_file(dir + PATH_SEPARATOR + name, bytes.data(), bytes.size(), why)) return false;
+    if (best && !write_output_file(dir + PATH_SEPARATOR + "best.zrp", bytes.data(), bytes.size(), why)) return false;
     // The oldest rounds beyond `keep` go.
     std::vector<std::string> rounds;
     if (DIR* d = opendir(dir.c_str())) {
@@ -549,7 +549,7 @@ bool keep_round_replay(const std::string& dir, const Replay& replay, bool best, 
         closedir(d);
     }
     std::sort(rounds.begin(), rounds.end());
-    for (size_t i = 0; i + keep < rounds.size(); i++) unlink((dir + "/" + rounds[i]).c_str());
+    for (size_t i = 0; i + keep < rounds.size(); i++) unlink((dir + PATH_SEPARATOR + rounds[i]).c_str());
     return true;
 }
 

@@ -85,8 +85,10 @@ const zp::ProgramOptions game_options = {
      },
      "the game plays by itself (a simple pilot steers the stylus)"},
     {"--best-file", "FILE",
-     "keep the best score in FILE (default: $XDG_DATA_HOME/zariz/best-score;\n"
-     "headless runs keep none unless given this)",
+     "keep the best score in FILE (default:\n"
+     "$XDG_DATA_HOME/zariz/best-score, on Windows\n"
+     "%APPDATA%\\zariz\\best-score; headless runs keep\n"
+     "none unless given this)",
      [](const char* v) {
          if (!*v) return std::string("--best-file needs a file name");
          best_file = v;
@@ -124,8 +126,7 @@ const zp::ProgramHooks game_hooks = {
         if (path.empty()) return;
         played_file = app::played_file_beside(path);
         if (!app::read_played(played_file)) notes.hint = HINT;
-        const size_t slash = path.find_last_of('/');
-        replays_dir = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/replays";
+        replays_dir = app::replays_beside(path);
         best = std::make_unique<app::BestScore>(path);
         best->load();
         show_best();

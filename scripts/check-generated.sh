@@ -37,17 +37,18 @@ else
   "$build/render_fonts" "$work/out/render_fonts/docs/fonts.png" || failed=1
 fi
 
-# The options' documentation (README.md's table, the manual page's synopsis and
-# options), from the option table, by zariz_options, on copies.
-mkdir -p "$work/out/zariz_options/dist"
+# The options' and keys' documentation (README.md's tables, the manual page's
+# synopsis, controls and options, the Windows README.txt), from the tables, by zariz_options, on copies.
+mkdir -p "$work/out/zariz_options/dist" "$work/out/zariz_options/packaging/windows"
 cp README.md "$work/out/zariz_options/README.md"
 cp dist/zariz.6.in "$work/out/zariz_options/dist/zariz.6.in"
+cp packaging/windows/README.txt "$work/out/zariz_options/packaging/windows/README.txt"
 if ! cmake --build "$build" -j2 --target zariz_options >"$work/zariz_options.log" 2>&1; then
   tail -n 30 "$work/zariz_options.log"
   echo "zariz_options: did not build"
   failed=1
 else
-  (cd "$work/out/zariz_options" && "$OLDPWD/$build/zariz_options" README.md dist/zariz.6.in) || failed=1
+  (cd "$work/out/zariz_options" && "$OLDPWD/$build/zariz_options" README.md dist/zariz.6.in packaging/windows/README.txt) || failed=1
 fi
 
 for dir in "$work"/out/*; do

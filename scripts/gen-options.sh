@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Writes the options' documentation anew from the program's option table: the
-# README's table of options and the manual page's synopsis and options
-# (dist/zariz.6.in), between their marker comments. Run it after changing an
-# option; test_game_options fails until then. Uses a build tree for this
+# Writes the options' and keys' documentation anew from the program's option
+# and key tables: the README's tables, the manual page's synopsis, controls and
+# options (dist/zariz.6.in) and the Windows zip's README.txt, between their
+# marker comments. Run it after changing an
+# option or a key; test_game_options fails until then. Uses a build tree for this
 # machine (default: build), configured here when it is not yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,4 +12,4 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZARIZ_CMAKE_ARGS:-} >/dev/null
 fi
 cmake --build "$build" -j2 --target zariz_options >/dev/null
-"$build/zariz_options" README.md dist/zariz.6.in
+"$build/zariz_options" README.md dist/zariz.6.in packaging/windows/README.txt

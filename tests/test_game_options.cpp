@@ -38,7 +38,7 @@ zp::Option option(const char* name, const char* value, const char* help, const c
 // After an option changes, scripts/gen-options.sh writes both anew.
 TEST(OptionsDoc, TheReadmeAndTheManualPageFollowTheOptionTable) {
     const std::vector<zp::Option> options = zp::option_table();
-    for (const char* file : {"README.md", "dist/zariz.6.in"}) {
+    for (const char* file : {"README.md", "dist/zariz.6.in", "packaging/windows/README.txt"}) {
         SCOPED_TRACE(file);
         const std::string text = slurp(std::string(ZARIZ_SOURCE_DIR "/") + file);
         ASSERT_FALSE(text.empty());
@@ -83,6 +83,27 @@ TEST(OptionsDoc, EveryTextComesOutAsText) {
               ".RB [ \\-\\-hash ]\n.RB [ \\-\\-best\\-file\n.IR FILE ]\n");
 }
 
+// The keys' tables: several keys with commas (or "or") between them, a key
+// with a space quoted, a minus sign typed, the manual's text before the usage's.
+TEST(OptionsDoc, TheKeysComeOutAsTablesOfTheirGroups) {
+    const std::vector<zp::KeyGroup> groups = {
+        {"In the window", {{{"arrow keys", "Return"}, "the device's keys"}, {{"F9"}, "record", "start `recording`"}}},
+        {"With `--replay`", {{{"+", "-", "|"}, "speed"}}},
+    };
+    EXPECT_EQ(options_doc::roff_keys(groups),
+              ".PP\nIn the window:\n.TP\n.BR \"arrow keys\" \", \" Return\nthe device's keys\n.TP\n.B F9\nstart "
+              "\\fBrecording\\fR\n.PP\nWith \\fB\\-\\-replay\\fR:\n.TP\n.BR + \", \" \\- \", \" |\nspeed\n");
+    EXPECT_EQ(options_doc::markdown_keys(groups),
+              "In the window:\n\n| input | does |\n|---|---|\n| arrow keys or Return | the device's keys |\n"
+              "| F9 | start `recording` |\n\nWith `--replay`:\n\n| input | does |\n|---|---|\n| +, - or \\| | speed |\n");
+
+    // The help lists every key of the program's table, after the options.
+    const std::string help = zp::keys_usage();
+    for (const char* key : {"Escape", "F9", "F12", "M", "P, Pause, Space", "Right, Left", "+, -"})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+    EXPECT_EQ(help.find('`'), std::string::npos);
+}
+
 TEST(OptionsDoc, OnlyWhatLiesBetweenTheMarkersIsWrittenAnew) {
     const std::vector<zp::Option> options = {option("--demo", nullptr, "plays by itself")};
     const std::string page = ".TH X\n.\\\" synopsis: begin (note)\nold\n.\\\" synopsis: end\n.SH OPTIONS\n"
@@ -100,6 +121,13 @@ TEST(OptionsDoc, OnlyWhatLiesBetweenTheMarkersIsWrittenAnew) {
     EXPECT_EQ(out, "# Options\n<!-- options: begin -->\n" + options_doc::markdown_options(options) +
                        "<!-- options: end -->\n");
 
+    // Plain text (the Windows README.txt) gets what --help prints.
+    const std::vector<zp::KeyGroup> keys = {{"Keys", {{{"F9"}, "record"}}}};
+    const std::string text = "Keys\n@@ keys: begin\nold\n@@ keys: end\n@@ options: begin\n@@ options: end\n";
+    ASSERT_TRUE(options_doc::regenerate(text, options, out, error, keys)) << error;
+    EXPECT_EQ(out, "Keys\n@@ keys: begin\n\nKeys:\n  F9                 record\n@@ keys: end\n@@ options: begin\n"
+                   "  --demo             plays by itself\n@@ options: end\n");
+
     // A broken or lost marker is said, never passed over: the check above
     // would hold for a file with nothing to check.
     for (const char* broken : {
@@ -108,6 +136,7 @@ TEST(OptionsDoc, OnlyWhatLiesBetweenTheMarkersIsWrittenAnew) {
              "<!-- options: end -->\n",
              ".\\\" options: begin\n.\\\" synopsis: begin\n.\\\" synopsis: end\n.\\\" options: end\n",
              "<!-- synopsis: begin -->\n<!-- synopsis: end -->\n",
+             "@@ synopsis: begin\n@@ synopsis: end\n",
          }) {
         SCOPED_TRACE(broken);
         EXPECT_FALSE(options_doc::regenerate(broken, options, out, error));

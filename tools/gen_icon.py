@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the program's icon: dist/icons/zariz-<N>.png for N in 16, 32, 48, 64,
-128 and 256, dist/icons/zariz.svg, and program/icon_data.cpp (the 64-pixel icon as
-RGBA for the window).
+128 and 256, dist/icons/zariz.svg, dist/icons/zariz.ico (those PNGs in one
+Windows icon, which the resource compiler puts into zariz.exe) and
+program/icon_data.cpp (the 64-pixel icon as RGBA for the window).
 
 The icon is the game in one glance: a dark tile, a grey square (what bursts the
 balls), a red ball flying at it and a spray of sparks. The shapes below, in a
@@ -107,6 +108,20 @@ def png(n, pixels):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def ico(pngs):
+    """A Windows icon file holding each size as the PNG it is (Windows takes PNG
+    images in an icon since Vista); `pngs` is [(size, png bytes)]."""
+    head = struct.pack("<HHH", 0, 1, len(pngs))
+    offset = len(head) + 16 * len(pngs)
+    entries, images = b"", b""
+    for n, data in pngs:
+        # A width or height of 256 is written as 0.
+        entries += struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, 32, len(data), offset)
+        images += data
+        offset += len(data)
+    return head + entries + images
+
+
 def hexc(c):
     return "#%02x%02x%02x" % tuple(round(v) for v in c)
 
@@ -153,12 +168,16 @@ def cpp(n, pixels):
 
 if __name__ == "__main__":
     parse_args()
+    pngs = []
     for n in SIZES:
         pixels = render(n)
+        pngs.append((n, png(n, pixels)))
         with open_output("dist/icons/zariz-%d.png" % n, "wb") as f:
-            f.write(png(n, pixels))
+            f.write(pngs[-1][1])
         if n == WINDOW_ICON:
             with open_output("program/icon_data.cpp") as f:
                 f.write(cpp(n, pixels))
     with open_output("dist/icons/zariz.svg") as f:
         f.write(svg())
+    with open_output("dist/icons/zariz.ico", "wb") as f:
+        f.write(ico(pngs))

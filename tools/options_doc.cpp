@@ -141,25 +141,29 @@ std::string joined(const std::vector<std::string>& lines) {
 // ---- markers -----------------------------------------------------------------------
 
 struct Marker {
-    bool roff;
-    std::string name;  // "options", "synopsis"
+    enum Kind { ROFF, MARKDOWN, TEXT } kind;
+    std::string name;  // "options", "synopsis", "keys"
     bool begin;
 };
 
-// Whether `line` is a marker: `.\" NAME: begin ...`, `<!-- NAME: end -->` and so on.
+// Whether `line` is a marker: `.\" NAME: begin ...`, `<!-- NAME: end -->`,
+// `@@ NAME: begin` (plain text, whose build takes the marker lines out) and so on.
 bool marker(const std::string& line, Marker& m) {
     size_t at;
     if (line.rfind(".\\\"", 0) == 0) {
-        m.roff = true;
+        m.kind = Marker::ROFF;
         at = 3;
     } else if (line.rfind("<!--", 0) == 0) {
-        m.roff = false;
+        m.kind = Marker::MARKDOWN;
         at = 4;
+    } else if (line.rfind("@@", 0) == 0) {
+        m.kind = Marker::TEXT;
+        at = 2;
     } else {
         return false;
     }
     while (at < line.size() && line[at] == ' ') at++;
-    for (const char* name : {"options", "synopsis"})
+    for (const char* name : {"options", "synopsis", "keys"})
         for (bool begin : {true, false}) {
             const std::string key = std::string(name) + ": " + (begin ? "begin" : "end");
             const size_t after = at + key.size();
@@ -211,7 +215,40 @@ std::string markdown_options(const Options& options) {
     return out;
 }
 
-bool regenerate(const std::string& text, const Options& options, std::string& out, std::string& error) {
+std::string roff_keys(const std::vector<zp::KeyGroup>& groups) {
+    std::string out;
+    for (const zp::KeyGroup& group : groups) {
+        out += ".PP\n";
+        for (const std::string& line : roff_lines(std::string(group.title) + ":")) out += roff_line(line);
+        for (const zp::KeyHelp& k : group.keys) {
+            // One key in bold, or several with roman commas between them.
+            out += k.keys.size() == 1 ? ".TP\n.B" : ".TP\n.BR";
+            for (size_t i = 0; i < k.keys.size(); i++) out += (i ? " \", \" " : " ") + roff_argument(k.keys[i]);
+            out += "\n";
+            for (const std::string& text : lines_of(k.manual ? k.manual : k.help))
+                for (const std::string& line : roff_lines(text)) out += roff_line(line);
+        }
+    }
+    return out;
+}
+
+std::string markdown_keys(const std::vector<zp::KeyGroup>& groups) {
+    std::string out;
+    for (const zp::KeyGroup& group : groups) {
+        out += std::string(out.empty() ? "" : "\n") + group.title + ":\n\n| input | does |\n|---|---|\n";
+        for (const zp::KeyHelp& k : group.keys) {
+            std::string keys;
+            for (size_t i = 0; i < k.keys.size(); i++)
+                keys += std::string(i == 0 ? "" : i + 1 == k.keys.size() ? " or " : ", ") + k.keys[i];
+            out += "| " + markdown_cell(keys) + " | " + markdown_cell(joined(lines_of(k.manual ? k.manual : k.help))) +
+                   " |\n";
+        }
+    }
+    return out;
+}
+
+bool regenerate(const std::string& text, const Options& options, std::string& out, std::string& error,
+                const std::vector<zp::KeyGroup>& keys) {
     out.clear();
     error.clear();
     bool inside = false, any = false;
@@ -232,12 +269,18 @@ bool regenerate(const std::string& text, const Options& options, std::string& ou
                 error = "line " + std::to_string(number) + ": " + label(m) + " without its begin";
                 return false;
             }
-            if (!m.roff && m.name != "options") {
-                error = "line " + std::to_string(number) + ": a Markdown file has no " + m.name;
+            if (m.kind != Marker::ROFF && m.name == "synopsis") {
+                error = "line " + std::to_string(number) + ": only a manual page has a synopsis";
                 return false;
             }
-            out += !m.roff ? markdown_options(options) : m.name == "options" ? roff_options(options)
-                                                                              : roff_synopsis(options);
+            const bool keys_here = m.name == "keys";
+            switch (m.kind) {
+            case Marker::ROFF:
+                out += keys_here ? roff_keys(keys) : m.name == "options" ? roff_options(options) : roff_synopsis(options);
+                break;
+            case Marker::MARKDOWN: out += keys_here ? markdown_keys(keys) : markdown_options(options); break;
+            case Marker::TEXT: out += keys_here ? zp::keys_usage(keys) : zp::options_help(options); break;
+            }
             inside = any = true;
             open = m;
             open_line = number;

@@ -6,6 +6,10 @@
 //   .\" synopsis: begin ...        .\" options: begin ...        <!-- options: begin ... -->
 //   .\" synopsis: end              .\" options: end              <!-- options: end -->
 //
+// and the same with `keys` for the keys (zp::key_table(), program/keys.h).
+// A plain text file (the Windows zip's README.txt) has `@@ options: begin` and
+// so on, and gets the options and the keys as --help lists them.
+//
 // A marker's comment tells the language (roff or Markdown); what follows its
 // name on the line is free. Everything outside the markers is left as it is.
 //
@@ -19,11 +23,14 @@
 #include <vector>
 
 #include "kz_main.h"
+#include "program/keys.h"
 
 namespace zp {
 // Built without its main() (ZARIZ_NO_MAIN): the entry's table, the desktop
 // options, then the program's, then --version and --help.
 std::vector<Option> option_table();
+// The options as --help lists them under its synopsis.
+std::string options_help(const std::vector<Option>& options);
 }  // namespace zp
 
 namespace options_doc {
@@ -32,11 +39,13 @@ namespace options_doc {
 std::string roff_synopsis(const std::vector<zp::Option>& options);
 std::string roff_options(const std::vector<zp::Option>& options);
 std::string markdown_options(const std::vector<zp::Option>& options);
+std::string roff_keys(const std::vector<zp::KeyGroup>& groups);
+std::string markdown_keys(const std::vector<zp::KeyGroup>& groups);
 
 // `text` with what lies between each pair of markers written anew into `out`.
 // False, with `error` saying where, for a marker without its pair or for text
 // without any marker.
 bool regenerate(const std::string& text, const std::vector<zp::Option>& options, std::string& out,
-                std::string& error);
+                std::string& error, const std::vector<zp::KeyGroup>& keys = zp::key_table());
 
 }  // namespace options_doc
