@@ -12,7 +12,7 @@ expected=(
   bin/zariz
   share/applications/zariz.desktop
   share/metainfo/net.zariz.zariz.metainfo.xml
-  share/man/man6/zariz.6
+  share/man/man6/zariz.6.gz
   share/icons/hicolor/scalable/apps/zariz.svg
 )
 for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/zariz.png"); done
@@ -24,7 +24,7 @@ done
 "$work/prefix/bin/zariz" --version | grep -qx "zariz [0-9.]*"
 desktop-file-validate "$work/prefix/share/applications/zariz.desktop"
 appstreamcli validate --no-net "$work/prefix/share/metainfo/net.zariz.zariz.metainfo.xml"
-man --warnings -l "$work/prefix/share/man/man6/zariz.6" >/dev/null
+man --warnings -l "$work/prefix/share/man/man6/zariz.6.gz" >/dev/null
 echo "installed tree: ok"
 
 (cd "$build" && cpack -G DEB >/dev/null)

@@ -13,7 +13,8 @@ here="$root/tests/consumer"
 args=(-DCMAKE_BUILD_TYPE=Release)
 [ -n "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && args+=(-DCMAKE_CXX_COMPILER_LAUNCHER="$CMAKE_CXX_COMPILER_LAUNCHER")
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+# The engine's component alone, as an author installs it: nothing of the game is needed.
+cmake --install "$build" --prefix "$work/prefix" --component dev >/dev/null
 
 cmake -S "$here" -B "$work/package" "${args[@]}" -DZARIZ_FROM=package -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/package" -j2 >/dev/null
