@@ -92,7 +92,8 @@ std::string keys_usage(const std::vector<KeyGroup>& groups) {
             std::string left = "  ";
             for (size_t i = 0; i < k.keys.size(); i++) left += std::string(i ? ", " : "") + k.keys[i];
             // A long list of keys has its help on a line of its own.
-            left += left.size() < HELP_COLUMN ? std::string(HELP_COLUMN - left.size(), ' ') : "\n" + std::string(HELP_COLUMN, ' ');
+            left += left.size() < HELP_COLUMN ? std::string(HELP_COLUMN - left.size(), ' ')
+                                              : "\n" + std::string(HELP_COLUMN, ' ');
             text += left + k.help + "\n";
         }
     }
