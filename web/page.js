@@ -536,8 +536,9 @@
         const names = storedRounds().concat([...kept.keys()]).filter((n, i, all) => all.indexOf(n) === i);
         const rounds = names.filter((n) => n !== 'best.zrp').sort().reverse();
         const label = (n) => {
-          const m = /^round-(.*)-0*([0-9]+)\.zrp$/.exec(n);
-          return m ? `round ${m[1]} (${m[2]} frames)` : n;
+          // round-20261213-052708-00000045.zrp: "round 12-13 05:27, 45 frames"
+          const m = /^round-[0-9]{4}([0-9]{2})([0-9]{2})-([0-9]{2})([0-9]{2})[0-9]{2}-0*([0-9]+)\.zrp$/.exec(n);
+          return m ? `round ${m[1]}-${m[2]} ${m[3]}:${m[4]}, ${m[5]} frames` : n;
         };
         const previous = select.value;
         const order = (names.includes('best.zrp') ? ['best.zrp'] : []).concat(rounds);
