@@ -18,8 +18,9 @@ const { chromium } = require('playwright-core');
 
 const DESKTOP = process.env.ZARIZ_DESKTOP || 'build/zariz';
 const CORPUS = new URL('../../tests/replays/', import.meta.url).pathname;
-const corpus = readFileSync(join(CORPUS, 'MANIFEST.tsv'), 'utf8').split('\n')
-  .filter((l) => l && !l.startsWith('#')).map((l) => l.split('\t')[0]);
+// Each row: the file, its score, its frames.
+const manifest = readFileSync(join(CORPUS, 'MANIFEST.tsv'), 'utf8').split('\n')
+  .filter((l) => l && !l.startsWith('#')).map((l) => l.split('\t'));
 const short = readFileSync(join(CORPUS, 'short-round-then-quit.zrp'));
 let browser, server, base, scratch;
 
@@ -77,10 +78,11 @@ function desktopVerify(bytes, name) {
 const frameOf = async (page) => Number(/frame ([0-9]+) \//.exec(await page.title())?.[1] ?? -1);
 
 test('the replay corpus verifies in the page as on the desktop', async () => {
-  for (const name of corpus) {
+  for (const [name, score, frames] of manifest) {
     const bytes = readFileSync(join(CORPUS, name));
     const desktop = desktopVerify(bytes, name);
     assert.equal(desktop.status, 0, `${name} on the desktop: ${desktop.line}`);
+    assert.equal(desktop.line, `verified: ${frames} frames, score ${score}`);
     const { context, page, faults } = await open(base + '?verify' + link(bytes).slice(base.length));
     assert.equal(await verdict(page), 'verified', name);
     // The same line as the desktop's: frames and score.
@@ -165,7 +167,7 @@ test('a desktop replay opened with the file button plays and verifies; a dropped
   // Desktop to page: the file button plays a corpus replay, which verifies.
   const { context, page, faults } = await open(base);
   await page.waitForFunction(() => performance.getEntriesByName('zariz-first-frame').length > 0);
-  await page.setInputFiles('#replays input[type=file]', join(CORPUS, corpus[0]));
+  await page.setInputFiles('#replays input[type=file]', join(CORPUS, manifest[0][0]));
   await page.waitForURL(/#play$/);
   assert.equal(await verdict(page), 'verified');
   assert.match(await page.title(), /replay/);
