@@ -146,12 +146,14 @@
     fullButton.hidden = !document.fullscreenEnabled || (below < 48 && beside < 48);
     muteButton.hidden = below < 48 && beside < 48;
     muteButton.style.right = fullButton.hidden ? '6px' : '48px';
-    // The replays' bar above the picture, else beside it.
+    // The replays' bar above the picture, else beside it, else not at all.
     const panel = document.getElementById('panel');
-    panel.hidden = top < 40 && beside < 150;
-    Object.assign(panel.style, top >= 40
-      ? { left: '0', right: '0', top: '4px', width: 'auto', alignItems: 'center' }
-      : { left: '4px', right: 'auto', top: '4px', width: beside - 8 + 'px', alignItems: 'flex-start' });
+    panel.hidden = false;
+    Object.assign(panel.style, { left: '0', right: '0', top: '4px', width: 'auto', alignItems: 'center' });
+    if (panel.getBoundingClientRect().bottom + 4 > top) {
+      Object.assign(panel.style, { left: '4px', right: 'auto', width: Math.max(beside - 8, 0) + 'px', alignItems: 'flex-start' });
+      panel.hidden = beside < 150 || panel.getBoundingClientRect().bottom + 4 > window.innerHeight;
+    }
   }
   window.addEventListener('resize', layout);
   layout();
@@ -429,9 +431,14 @@
       say(`cannot play '${name}' here: the browser's session storage has no room for it`);
       return;
     }
-    location.hash = '#play';
-    location.reload();
+    if (location.hash === '#play') location.reload();
+    else location.hash = '#play';
   }
+  // A replay's link opened in this tab (or the way back from one) changes
+  // only the fragment: the page starts again for it.
+  window.addEventListener('hashchange', () => {
+    if (replay || /^#(replay=|play$)/.test(location.hash)) location.reload();
+  });
   function download(name, bytes) {
     const a = document.createElement('a');
     a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
@@ -476,6 +483,7 @@
       linkBox.querySelector('input').value = link;
       linkBox.querySelector('span').textContent = `${link.length} characters` +
         (link.length > 2000 ? ' (more than 2,000: some places cut links this long)' : '');
+      layout();
       linkBox.querySelector('input').select();
       if (navigator.clipboard) navigator.clipboard.writeText(link).then(() => {
         linkBox.querySelector('span').textContent += ', copied';
@@ -488,10 +496,11 @@
         const { state, text } = lastVerdict;
         // A replay that cannot be read says so once, in the notice.
         verdictBox.hidden = state === 'refused';
+        // Nothing to pause or share then: only the way back stays.
+        if (state === 'refused') for (const b of bar.querySelectorAll('button')) b.hidden = b.textContent !== 'game';
         verdictBox.dataset.state = state;
         verdictBox.textContent = state === 'checking' ? 'checking the replay\u2026'
-          : state === 'verified' ? text.replace(/^verified/, 'verified')
-          : 'does not verify' + (text ? ': ' + text.replace(/^.*does not verify: /, '') : '');
+          : state === 'verified' ? text : 'does not verify: ' + text;
       },
       showRounds() {},
     };
@@ -536,9 +545,12 @@
         const names = storedRounds().concat([...kept.keys()]).filter((n, i, all) => all.indexOf(n) === i);
         const rounds = names.filter((n) => n !== 'best.zrp').sort().reverse();
         const label = (n) => {
-          // round-20261213-052708-00000045.zrp: "round 12-13 05:27, 45 frames"
-          const m = /^round-[0-9]{4}([0-9]{2})([0-9]{2})-([0-9]{2})([0-9]{2})[0-9]{2}-0*([0-9]+)\.zrp$/.exec(n);
-          return m ? `round ${m[1]}-${m[2]} ${m[3]}:${m[4]}, ${m[5]} frames` : n;
+          // round-20261213-052708-00004750.zrp: "round 12-13 05:27 (1:58)", its
+          // length at the game's 40 frames a second.
+          const m = /^round-[0-9]{4}([0-9]{2})([0-9]{2})-([0-9]{2})([0-9]{2})[0-9]{2}-([0-9]+)\.zrp$/.exec(n);
+          if (!m) return n;
+          const s = Math.floor(Number(m[5]) / 40);
+          return `round ${m[1]}-${m[2]} ${m[3]}:${m[4]} (${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')})`;
         };
         const previous = select.value;
         const order = (names.includes('best.zrp') ? ['best.zrp'] : []).concat(rounds);
@@ -554,11 +566,13 @@
         newest = rounds[0];
         for (const e of [select, play, shareButton, save]) e.hidden = order.length === 0;
         document.body.dataset.rounds = String(rounds.length);
+        layout();
       };
       self.showRounds();
     }
     ui = self;
     self.showVerdict();
+    layout();
   }
 
   // ---- the program ------------------------------------------------------------

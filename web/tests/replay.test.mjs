@@ -118,6 +118,22 @@ test('a shared link opened in a fresh profile plays the round, says it verifies,
   await context.close();
 });
 
+test('a replay whose outcome is not the file\'s plays, and the page says it does not verify', async () => {
+  // The last picture's hash, in the trailer, changed.
+  const bytes = Buffer.from(short);
+  bytes[bytes.length - 20] ^= 1;
+  const desktop = desktopVerify(bytes, 'link.zrp');
+  assert.equal(desktop.status, 1, desktop.line);
+  const { context, page, faults } = await open(link(bytes));
+  assert.equal(await verdict(page), 'differs');
+  assert.equal(await page.textContent('#verdict'),
+    'does not verify: ' + desktop.line.replace(/^.* does not verify: /, ''));
+  assert.ok(await page.isVisible('#verdict'));
+  assert.match(await page.title(), /replay .* frame [0-9]+ \//, 'it plays all the same');
+  assert.deepEqual(faults, []);
+  await context.close();
+});
+
 // Each is refused by the page or by the program's reader, with one line and
 // no crash or hang; the reader's line is the desktop program's.
 test('a broken replay or link is refused with one clear line', async () => {
@@ -163,7 +179,7 @@ test('a broken replay or link is refused with one clear line', async () => {
   }
 });
 
-test('a desktop replay opened with the file button plays and verifies; a dropped file too large is refused', async () => {
+test('a desktop replay opened with the file button plays and verifies; a dropped file too large is refused; a link opened in the tab plays', async () => {
   // Desktop to page: the file button plays a corpus replay, which verifies.
   const { context, page, faults } = await open(base);
   await page.waitForFunction(() => performance.getEntriesByName('zariz-first-frame').length > 0);
@@ -183,6 +199,10 @@ test('a desktop replay opened with the file button plays and verifies; a dropped
   assert.equal(await page.waitForFunction(() => !document.getElementById('notice').hidden &&
     document.getElementById('notice').textContent).then((h) => h.jsonValue()),
   "cannot play 'huge.zrp': larger than a replay can be (at most 32 MiB)");
+  // A link opened in the tab that shows the game changes only the fragment:
+  // the page starts again for it.
+  await page.goto(link(short));
+  assert.equal(await verdict(page), 'verified');
   assert.deepEqual(faults, []);
   await context.close();
 });
