@@ -81,7 +81,12 @@
     const plain = String(name).replace(/\.zrp$/i, '').replace(/[^A-Za-z0-9._-]+/g, '-').slice(0, 60) || 'replay';
     return plain + '.zrp';
   }
-  const base = location.pathname + location.search.replace(/[?&]verify(=[^&]*)?/, '');
+  // The game's own address: this one without the replay.
+  const base = (() => {
+    const q = new URLSearchParams(location.search);
+    q.delete('verify');
+    return location.pathname + (q.toString() ? '?' + q : '');
+  })();
   const replayLink = (bytes) => location.origin + location.pathname + '#replay=' + toBase64(bytes);
 
   let ui = null, lastVerdict = null;
@@ -276,7 +281,9 @@
 
   // P, Pause and Space pause and resume the game, as on the desktop.
   const keys = { ArrowUp: 0x26, ArrowDown: 0x28, ArrowLeft: 0x25, ArrowRight: 0x27, Enter: 0x0D,
-    p: 0x50, P: 0x50, Pause: 0x13, ' ': 0x20, '+': 0xBB, '=': 0xBB, '-': 0xBD };
+    p: 0x50, P: 0x50, Pause: 0x13, ' ': 0x20 };
+  // A replay's speed: + and - (the game has no use for them).
+  if (replay) Object.assign(keys, { '+': 0xBB, '=': 0xBB, '-': 0xBD });
   function key(event) {
     if (event.key === 'Enter' && event.altKey) {
       if (event.type === 'keydown' && !event.repeat) toggleFullScreen();
