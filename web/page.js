@@ -76,6 +76,15 @@
     for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
     return bytes;
   }
+  // The frames a replay's header claims (-1: no header to read; the
+  // program's reader says why). The check beside a replay runs them all.
+  function headerFrames(bytes) {
+    let at = 10;
+    for (let k = 0; k < 3 && at < bytes.length; k++) at += 1 + bytes[at];
+    at += 6;
+    if (at + 4 > bytes.length) return -1;
+    return new DataView(bytes.buffer, bytes.byteOffset + at, 4).getUint32(0, true);
+  }
   // A name the program is given for a replay: plain, ending in .zrp.
   function replayName(name) {
     const plain = String(name).replace(/\.zrp$/i, '').replace(/[^A-Za-z0-9._-]+/g, '-').slice(0, 60) || 'replay';
@@ -95,7 +104,7 @@
   const verifying = query.has('verify');
   const framed = window.parent !== window;
   // The verdict on a replay, for whoever looks (tests read data-verify):
-  // checking, verified, differs, refused.
+  // checking, verified, differs, refused, unchecked (too long to check here).
   function verdict(state, text) {
     document.body.dataset.verify = state;
     if (framed && verifying) window.parent.postMessage({ zarizVerify: state, text }, location.origin);
@@ -115,6 +124,12 @@
       const bytes = fromBase64(source.data);
       if (typeof bytes === 'string') why = `cannot play '${name}': ${bytes}`;
       else replay = { name, bytes };
+    }
+    if (replay && verifying && headerFrames(replay.bytes) > MAX_FRAMES) {
+      // As a headless run: a check of days of play would hold the tab.
+      why = `cannot check '${replay.name}': ${headerFrames(replay.bytes)} frames are more than this page runs ` +
+        `(at most ${MAX_FRAMES}; zariz --verify checks it)`;
+      replay = null;
     }
     if (replay) {
       args = [verifying ? '--verify' : '--replay', replay.name];
@@ -507,7 +522,7 @@
         if (state === 'refused') for (const b of bar.querySelectorAll('button')) b.hidden = b.textContent !== 'game';
         verdictBox.dataset.state = state;
         verdictBox.textContent = state === 'checking' ? 'checking the replay\u2026'
-          : state === 'verified' ? text : 'does not verify: ' + text;
+          : state === 'verified' || state === 'unchecked' ? text : 'does not verify: ' + text;
       },
       showRounds() {},
     };
@@ -589,6 +604,12 @@
   // as it goes). It starts once the replay shows, as a replay the program
   // refuses needs no second look.
   function verifyBeside() {
+    const length = headerFrames(replay.bytes);
+    if (length > MAX_FRAMES) {
+      verdict('unchecked', `not checked here: ${length} frames are more than this page runs (at most ${MAX_FRAMES}; ` +
+        'zariz --verify checks it)');
+      return;
+    }
     const frame = document.createElement('iframe');
     frame.hidden = true;
     frame.src = location.pathname + '?verify' + location.hash;

@@ -11,6 +11,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { deflateSync } from 'node:zlib';
 import { serve } from '../serve.mjs';
 
 const require = createRequire(process.env.ZARIZ_NODE_MODULES || `${process.cwd()}/build-web/npm/node_modules/`);
@@ -59,9 +60,9 @@ async function open(url, { init } = {}) {
 
 const link = (bytes) => base + '#replay=' + Buffer.from(bytes).toString('base64url');
 
-// The page's verdict once it has one: verified, differs or refused.
+// The page's verdict once it has one: verified, differs, refused or unchecked.
 async function verdict(page, timeout = 60000) {
-  await page.waitForFunction(() => ['verified', 'differs', 'refused'].includes(document.body.dataset.verify), null,
+  await page.waitForFunction(() => ['verified', 'differs', 'refused', 'unchecked'].includes(document.body.dataset.verify), null,
     { timeout, polling: 50 });
   return page.evaluate(() => document.body.dataset.verify);
 }
@@ -130,6 +131,32 @@ test('a replay whose outcome is not the file\'s plays, and the page says it does
     'does not verify: ' + desktop.line.replace(/^.* does not verify: /, ''));
   assert.ok(await page.isVisible('#verdict'));
   assert.match(await page.title(), /replay .* frame [0-9]+ \//, 'it plays all the same');
+  assert.deepEqual(faults, []);
+  await context.close();
+});
+
+// Days of play in a few bytes (one record whose input holds still): the page
+// plays it, but does not run it all headless beside to check it.
+test('a replay longer than the page checks plays, unchecked', async () => {
+  let at = 10;
+  for (let k = 0; k < 3; k++) at += 1 + short[at];
+  const head = Buffer.from(short.subarray(0, at + 6 + 4 + 1 + 1 + 8));
+  const frames = 8000000;
+  head.writeUInt32LE(frames, at + 6);
+  head[at + 10] = 0;  // stopped
+  const input = Buffer.from([0x10, ...[frames - 1].flatMap(function leb(v) { return v < 128 ? [v] : [(v & 127) | 128, ...leb(v >>> 7)]; })]);
+  const packed = deflateSync(input, { level: 9 });
+  const sizes = Buffer.alloc(8);
+  sizes.writeUInt32LE(input.length, 0);
+  sizes.writeUInt32LE(packed.length, 4);
+  const bytes = Buffer.concat([head, sizes, packed, short.subarray(short.length - 20)]);
+  const { context, page, faults } = await open(link(bytes));
+  assert.equal(await verdict(page, 20000), 'unchecked');
+  assert.match(await page.textContent('#verdict'), /^not checked here: 8000000 frames are more than this page runs/);
+  assert.match(await page.title(), / frame [0-9]+ \/ 8000000/);
+  // On its own, the check refuses it at once.
+  await page.goto(base + '?verify' + link(bytes).slice(base.length));
+  assert.equal(await verdict(page, 20000), 'refused');
   assert.deepEqual(faults, []);
   await context.close();
 });
