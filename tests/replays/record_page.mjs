@@ -5,6 +5,7 @@
 // steps aside when a ball comes close. The round ends when a ball reaches the
 // stylus; its replay, which the page keeps, is written to OUT.
 //   node tests/replays/record_page.mjs PAGE_DIR OUT.zrp [SEED]
+// (the corpus: seed 7 gave page-lures-balls-into-squares, 33 page-lures-balls-one-scores)
 // (PAGE_DIR: build-web/page; playwright-core as for ./web.sh --test.) Then
 // add OUT's row to MANIFEST.tsv from `zariz --replay OUT --headless`.
 import { createRequire } from 'node:module';
