@@ -113,6 +113,10 @@ test('a shared link opened in a fresh profile plays the round, says it verifies,
   const paused = await frameOf(page);
   await page.waitForTimeout(300);
   assert.equal(await frameOf(page), paused, 'no frame while paused');
+  // "« 10 s" runs the replay again from its start, unseen, to the frame 400 back.
+  await page.click('#replays button:text("« 10 s")');
+  await page.waitForFunction((target) => Number(/frame ([0-9]+) \//.exec(document.title)?.[1]) === target &&
+    / paused$/.test(document.title), paused - 400);
   await page.screenshot({ path: process.env.ZARIZ_REPLAY_SHOT || 'build-web/replay.png' });
   assert.deepEqual(faults, []);
   assert.deepEqual(errors, []);
