@@ -279,6 +279,10 @@ test('a round played in the page is kept with the last 20, survives a reload, an
   await page.waitForFunction(() => performance.getEntriesByName('zariz-first-frame').length > 0);
   assert.equal(await page.inputValue('#replays select'), made);
   assert.deepEqual(await rounds(), kept);
+  // download saves the file itself.
+  const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#replays button:text("download")')]);
+  assert.equal(saved.suggestedFilename(), made);
+  assert.ok(readFileSync(await saved.path()).equals(bytes), 'the downloaded file is the kept replay');
   await page.click('#replays button:text("replay")');
   await page.waitForURL(/#play$/);
   assert.equal(await verdict(page), 'verified');
