@@ -23,7 +23,7 @@ const KZ_Font& font_of(int font) { return *kz_deffonts[std::clamp(font, 0, KZ_DE
 // pixel or two, made for the handheld's tight lines.
 int advance(unsigned char c, int font) {
     const KZ_Font& f = font_of(font);
-    if (c == ' ') return std::max<int>(f.LetterWidth[' '], f.height / 3) + 1;
+    if (c == ' ') return std::max<int>(f.LetterWidth[uint8_t(' ')], f.height / 3) + 1;
     if (c == 0x01) return 5;
     return f.LetterWidth[c] ? f.LetterWidth[c] + 1 : 0;
 }

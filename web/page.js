@@ -24,7 +24,8 @@
     }
     return args;
   }
-  const args = optionsFromQuery(location.search);
+  const query = new URLSearchParams(location.search);
+  let args = optionsFromQuery(location.search);
 
   // What the program says on stderr (a refused option, a failure) is shown
   // on the page too, not only in the console.
@@ -48,6 +49,97 @@
   const refused = framesAt >= 0 && /^[0-9]+$/.test(args[framesAt + 1] || '') &&
     Number(args[framesAt + 1]) > MAX_FRAMES;
   if (refused) say(`frames ${args[framesAt + 1]} is more than this page runs (at most ${MAX_FRAMES})`);
+
+  // ---- replays: the file's bytes as URL-safe base64 -----------------------------
+  // A replay comes to the page in its URL's fragment: "#replay=DATA" (a
+  // shared link carries the whole file), or "#play" for one this tab put in
+  // its session storage (a kept round, a file opened). The page then plays
+  // it in the canvas (the program's --replay), and checks it beside, in a
+  // hidden frame of this page with ?verify (the program's --verify, headless).
+  // A replay is untrusted input: the page refuses what is no base64 or is
+  // larger than a replay can be, and the program's reader does the rest.
+  const MAX_REPLAY = 32 << 20;                             // bytes: the reader's own bound
+  const MAX_REPLAY_TEXT = Math.ceil(MAX_REPLAY / 3) * 4;   // its base64
+  const PLAY_KEY = 'zariz-play', ROUND_KEY = 'zariz-replay:';
+  function toBase64(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  // The bytes, or a string saying why there are none.
+  function fromBase64(text) {
+    if (text.length > MAX_REPLAY_TEXT) return `larger than a replay can be (at most ${MAX_REPLAY >> 20} MiB)`;
+    if (text === '') return 'empty';
+    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) return 'damaged (not URL-safe base64)';
+    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/') + '='.repeat((4 - text.length % 4) % 4));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+  // The frames a replay's header claims (-1: no header to read; the
+  // program's reader says why). The check beside a replay runs them all.
+  function headerFrames(bytes) {
+    let at = 10;
+    for (let k = 0; k < 3 && at < bytes.length; k++) at += 1 + bytes[at];
+    at += 6;
+    if (at + 4 > bytes.length) return -1;
+    return new DataView(bytes.buffer, bytes.byteOffset + at, 4).getUint32(0, true);
+  }
+  // A name the program is given for a replay: plain, ending in .zrp.
+  function replayName(name) {
+    const plain = String(name).replace(/\.zrp$/i, '').replace(/[^A-Za-z0-9._-]+/g, '-').slice(0, 60) || 'replay';
+    return plain + '.zrp';
+  }
+  // The game's own address: this one without the replay.
+  const base = (() => {
+    const q = new URLSearchParams(location.search);
+    q.delete('verify');
+    return location.pathname + (q.toString() ? '?' + q : '');
+  })();
+  const replayLink = (bytes) => location.origin + location.pathname + '#replay=' + toBase64(bytes);
+
+  let ui = null, lastVerdict = null;
+  // What the page plays: null (the game), or { name, bytes } (a replay).
+  let replay = null;
+  const verifying = query.has('verify');
+  const framed = window.parent !== window;
+  // The verdict on a replay, for whoever looks (tests read data-verify):
+  // checking, verified, differs, refused, unchecked (too long to check here).
+  function verdict(state, text) {
+    document.body.dataset.verify = state;
+    if (framed && verifying) window.parent.postMessage({ zarizVerify: state, text }, location.origin);
+    lastVerdict = { state, text };
+    if (ui) ui.showVerdict();
+  }
+  {
+    let source = null, why = '';
+    if (location.hash.startsWith('#replay=')) {
+      source = { name: 'link.zrp', data: location.hash.slice(8) };
+    } else if (location.hash === '#play') {
+      try { source = JSON.parse(sessionStorage.getItem(PLAY_KEY) || 'null'); } catch { /* none */ }
+      if (!source || typeof source.data !== 'string') why = 'no replay to play here (open one again)';
+    }
+    if (source) {
+      const name = replayName(source.name);
+      const bytes = fromBase64(source.data);
+      if (typeof bytes === 'string') why = `cannot play '${name}': ${bytes}`;
+      else replay = { name, bytes };
+    }
+    if (replay && verifying && headerFrames(replay.bytes) > MAX_FRAMES) {
+      // As a headless run: a check of days of play would hold the tab.
+      why = `cannot check '${replay.name}': ${headerFrames(replay.bytes)} frames are more than this page runs ` +
+        `(at most ${MAX_FRAMES}; zariz --verify checks it)`;
+      replay = null;
+    }
+    if (replay) {
+      args = [verifying ? '--verify' : '--replay', replay.name];
+      document.body.dataset.verify = 'checking';
+    } else if (why) {
+      say(why);
+      verdict('refused', why);
+    }
+  }
+  const noProgram = refused || (!replay && document.body.dataset.verify === 'refused');
 
   // ---- the picture's place: the largest whole scale in device pixels --------
 
@@ -74,6 +166,14 @@
     fullButton.hidden = !document.fullscreenEnabled || (below < 48 && beside < 48);
     muteButton.hidden = below < 48 && beside < 48;
     muteButton.style.right = fullButton.hidden ? '6px' : '48px';
+    // The replays' bar above the picture, else beside it, else not at all.
+    const panel = document.getElementById('panel');
+    panel.hidden = false;
+    Object.assign(panel.style, { left: '0', right: '0', top: '4px', width: 'auto', alignItems: 'center' });
+    if (panel.getBoundingClientRect().bottom + 4 > top) {
+      Object.assign(panel.style, { left: '4px', right: 'auto', width: Math.max(beside - 8, 0) + 'px', alignItems: 'flex-start' });
+      panel.hidden = beside < 150 || panel.getBoundingClientRect().bottom + 4 > window.innerHeight;
+    }
   }
   window.addEventListener('resize', layout);
   layout();
@@ -197,6 +297,8 @@
   // P, Pause and Space pause and resume the game, as on the desktop.
   const keys = { ArrowUp: 0x26, ArrowDown: 0x28, ArrowLeft: 0x25, ArrowRight: 0x27, Enter: 0x0D,
     p: 0x50, P: 0x50, Pause: 0x13, ' ': 0x20 };
+  // A replay's speed: + and - (the game has no use for them).
+  if (replay) Object.assign(keys, { '+': 0xBB, '=': 0xBB, '-': 0xBD });
   function key(event) {
     if (event.key === 'Enter' && event.altKey) {
       if (event.type === 'keydown' && !event.repeat) toggleFullScreen();
@@ -261,6 +363,12 @@
   }
   function bringBest() {
     Module.ENV.XDG_DATA_HOME = DATA;
+    if (replay) {
+      // A replay's run keeps nothing: the file it plays is all it is given.
+      Module.FS.writeFile('/' + replay.name, replay.bytes);
+      return;
+    }
+    bringRounds();
     try {
       const text = localStorage.getItem(BEST_KEY);
       if (text === null) return;
@@ -269,18 +377,273 @@
       bestKept = text;
     } catch { /* no storage: no best score */ }
   }
-  setInterval(keepBest, 2000);
-  window.addEventListener('pagehide', keepBest);
+
+  // ---- the kept rounds' replays, in localStorage -----------------------------------
+  // The program keeps the last 20 rounds' replays and the best round's in
+  // its replays folder (round-*.zrp, best.zrp), as on the desktop. The folder
+  // is put back from localStorage before the program starts, and what it
+  // holds is copied there whenever it changes: each file under its own key,
+  // its bytes in URL-safe base64; the keys of files gone are removed.
+  const REPLAYS = '/data/zariz/replays';
+  const keptName = /^(round-[0-9A-Za-z_-]+|best)\.zrp$/;
+  const kept = new Map();   // name -> the file's time, as copied
+  let storageFull = false;
+  function storedRounds() {
+    const names = [];
+    try {
+      for (let i = 0; i < localStorage.length; i++) {
+        const key = localStorage.key(i);
+        if (key.startsWith(ROUND_KEY) && keptName.test(key.slice(ROUND_KEY.length))) names.push(key.slice(ROUND_KEY.length));
+      }
+    } catch { /* no storage */ }
+    return names.sort();
+  }
+  function bringRounds() {
+    try { Module.FS.mkdirTree(REPLAYS); } catch { return; }
+    for (const name of storedRounds()) {
+      const bytes = fromBase64(localStorage.getItem(ROUND_KEY + name) || '');
+      if (typeof bytes === 'string' || bytes.length > MAX_REPLAY) continue;
+      Module.FS.writeFile(`${REPLAYS}/${name}`, bytes);
+      kept.set(name, Module.FS.stat(`${REPLAYS}/${name}`).mtime.getTime());
+    }
+  }
+  function keepRounds() {
+    let names;
+    try { names = Module.FS.readdir(REPLAYS).filter((n) => keptName.test(n)); } catch { return; }
+    let changed = false;
+    for (const name of names) {
+      const path = `${REPLAYS}/${name}`, time = Module.FS.stat(path).mtime.getTime();
+      if (kept.get(name) === time) continue;
+      try {
+        localStorage.setItem(ROUND_KEY + name, toBase64(Module.FS.readFile(path)));
+        kept.set(name, time);
+        changed = true;
+      } catch {
+        if (!storageFull) say(`the browser's storage is full: the replay ${name} is kept only until the page closes`);
+        storageFull = true;
+      }
+    }
+    for (const name of [...kept.keys()]) {
+      if (names.includes(name)) continue;
+      kept.delete(name);
+      try { localStorage.removeItem(ROUND_KEY + name); } catch { /* no storage */ }
+      changed = true;
+    }
+    if (changed && ui) ui.showRounds();
+  }
+  // The replay file `name` of the kept rounds (null: gone).
+  function keptReplay(name) {
+    try { return Module.FS.readFile(`${REPLAYS}/${name}`); } catch { /* not in the folder */ }
+    const bytes = fromBase64(localStorage.getItem(ROUND_KEY + name) || '');
+    return typeof bytes === 'string' ? null : bytes;
+  }
+  if (!replay) {
+    setInterval(() => { keepBest(); keepRounds(); }, 1000);
+    window.addEventListener('pagehide', () => { keepBest(); keepRounds(); });
+  }
+
+  // ---- the replay bar: play, share, download, open ------------------------------------
+
+  // Plays `bytes` in this tab: they go to its session storage, and the page
+  // starts again with #play.
+  function playReplay(name, bytes) {
+    try {
+      sessionStorage.setItem(PLAY_KEY, JSON.stringify({ name, data: toBase64(bytes) }));
+    } catch {
+      say(`cannot play '${name}' here: the browser's session storage has no room for it`);
+      return;
+    }
+    if (location.hash === '#play') location.reload();
+    else location.hash = '#play';
+  }
+  // A replay's link opened in this tab (or the way back from one) changes
+  // only the fragment: the page starts again for it.
+  window.addEventListener('hashchange', () => {
+    if (replay || /^#(replay=|play$)/.test(location.hash)) location.reload();
+  });
+  function download(name, bytes) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+  // A file opened or dropped: its size is checked before it is read.
+  function openFile(file) {
+    const name = replayName(file.name);
+    if (file.size > MAX_REPLAY) {
+      say(`cannot play '${name}': larger than a replay can be (at most ${MAX_REPLAY >> 20} MiB)`);
+      return;
+    }
+    file.arrayBuffer().then((data) => playReplay(name, new Uint8Array(data)),
+                            () => say(`cannot read '${name}'`));
+  }
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file) openFile(file);
+  });
+
+  function buildBar() {
+    const bar = document.getElementById('replays');
+    const button = (text, title, action) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = text;
+      b.title = title;
+      b.addEventListener('click', action);
+      bar.appendChild(b);
+      return b;
+    };
+    const linkBox = document.getElementById('link');
+    function share(bytes) {
+      const link = replayLink(bytes);
+      linkBox.hidden = false;
+      linkBox.querySelector('input').value = link;
+      linkBox.querySelector('span').textContent = `${link.length} characters` +
+        (link.length > 2000 ? ' (more than 2,000: some places cut links this long)' : '');
+      layout();
+      linkBox.querySelector('input').select();
+      if (navigator.clipboard) navigator.clipboard.writeText(link).then(() => {
+        linkBox.querySelector('span').textContent += ', copied';
+      }, () => {});
+    }
+    const verdictBox = document.getElementById('verdict');
+    const self = {
+      showVerdict() {
+        if (!lastVerdict) return;
+        const { state, text } = lastVerdict;
+        // A replay that cannot be read says so once, in the notice.
+        verdictBox.hidden = state === 'refused';
+        // Nothing to pause or share then: only the way back stays.
+        if (state === 'refused') for (const b of bar.querySelectorAll('button')) b.hidden = b.textContent !== 'game';
+        verdictBox.dataset.state = state;
+        verdictBox.textContent = state === 'checking' ? 'checking the replay\u2026'
+          : state === 'verified' || state === 'unchecked' ? text : 'does not verify: ' + text;
+      },
+      showRounds() {},
+    };
+    if (replay && verifying) {
+      button('game', 'Back to the game', () => { location.href = base; });
+    } else if (replay) {
+      const key = (vk) => () => { queue(KEY_DOWN, vk); queue(KEY_UP, vk); };
+      button('pause', 'Pause and go on (Space)', key(0x20));
+      button('\u00AB 10 s', 'Back 10 seconds (Left)', key(0x25));
+      button('10 s \u00BB', 'On 10 seconds (Right)', key(0x27));
+      button('slower', 'Slower (-)', key(0xBD));
+      button('faster', 'Faster (+)', key(0xBB));
+      button('share', 'A link that carries this replay', () => share(replay.bytes));
+      button('download', 'Save this replay as a file', () => download(replay.name, replay.bytes));
+      button('game', 'Back to the game', () => { location.href = base; });
+    } else {
+      const select = document.createElement('select');
+      select.title = 'The kept rounds: the last 20 and the best';
+      bar.appendChild(select);
+      const chosen = () => select.value && keptReplay(select.value);
+      const play = button('replay', 'Play the chosen round again', () => {
+        const bytes = chosen();
+        if (bytes) playReplay(select.value, bytes);
+      });
+      const shareButton = button('share', 'A link that carries the chosen round', () => {
+        const bytes = chosen();
+        if (bytes) share(bytes);
+      });
+      const save = button('download', 'Save the chosen round as a file', () => {
+        const bytes = chosen();
+        if (bytes) download(select.value, bytes);
+      });
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.accept = '.zrp';
+      input.hidden = true;
+      input.addEventListener('change', () => { if (input.files[0]) openFile(input.files[0]); input.value = ''; });
+      bar.appendChild(input);
+      button('open', 'Play a replay file (or drop one on the page)', () => input.click());
+      let newest;
+      self.showRounds = () => {
+        const names = storedRounds().concat([...kept.keys()]).filter((n, i, all) => all.indexOf(n) === i);
+        const rounds = names.filter((n) => n !== 'best.zrp').sort().reverse();
+        const label = (n) => {
+          // round-20261213-052708-00004750.zrp: "round 12-13 05:27 (1:58)", its
+          // length at the game's 40 frames a second.
+          const m = /^round-[0-9]{4}([0-9]{2})([0-9]{2})-([0-9]{2})([0-9]{2})[0-9]{2}-([0-9]+)\.zrp$/.exec(n);
+          if (!m) return n;
+          const s = Math.floor(Number(m[5]) / 40);
+          return `round ${m[1]}-${m[2]} ${m[3]}:${m[4]} (${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')})`;
+        };
+        const previous = select.value;
+        const order = (names.includes('best.zrp') ? ['best.zrp'] : []).concat(rounds);
+        select.replaceChildren(...order.map((n) => {
+          const o = document.createElement('option');
+          o.value = n;
+          o.textContent = n === 'best.zrp' ? 'best round' : (n === rounds[0] ? 'last ' : '') + label(n);
+          return o;
+        }));
+        // After a round, its replay is the one chosen.
+        select.value = rounds[0] !== newest ? rounds[0] : previous;
+        if (!select.value && order.length) select.value = order[0];
+        newest = rounds[0];
+        for (const e of [select, play, shareButton, save]) e.hidden = order.length === 0;
+        document.body.dataset.rounds = String(rounds.length);
+        layout();
+      };
+      self.showRounds();
+    }
+    ui = self;
+    self.showVerdict();
+    layout();
+  }
 
   // ---- the program ------------------------------------------------------------
+
+  // A replay played in the canvas is checked beside it: this page again, in
+  // a hidden frame, with ?verify (the program's --verify, headless, as fast
+  // as it goes). It starts once the replay shows, as a replay the program
+  // refuses needs no second look.
+  function verifyBeside() {
+    const length = headerFrames(replay.bytes);
+    if (length > MAX_FRAMES) {
+      verdict('unchecked', `not checked here: ${length} frames are more than this page runs (at most ${MAX_FRAMES}; ` +
+        'zariz --verify checks it)');
+      return;
+    }
+    const frame = document.createElement('iframe');
+    frame.hidden = true;
+    frame.src = location.pathname + '?verify' + location.hash;
+    window.addEventListener('message', (event) => {
+      if (event.source !== frame.contentWindow || event.origin !== location.origin || !event.data) return;
+      const { zarizVerify: state, text } = event.data;
+      if (!['verified', 'differs', 'refused'].includes(state)) return;
+      if (document.body.dataset.verify !== 'refused') verdict(state, String(text || ''));
+      frame.remove();
+    });
+    document.body.appendChild(frame);
+  }
 
   let frames = 0;
   window.Module = {
     arguments: args,
+    thisProgram: 'zariz',
     preRun: [bringBest],
-    print: (text) => console.log(text),
-    printErr: (text) => { console.error(text); say(text); },
-    noInitialRun: refused,
+    print(text) {
+      console.log(text);
+      if (replay && verifying && text.startsWith('verified:')) verdict('verified', text);
+    },
+    printErr(text) {
+      console.error(text);
+      if (replay && / does not verify: /.test(text)) {
+        verdict('differs', text.replace(/^.*? does not verify: /, ''));
+        return;
+      } else if (replay && / cannot play '/.test(text)) {
+        verdict('refused', text);
+        if (framed) return;
+      }
+      say(text);
+    },
+    noInitialRun: noProgram,
     zp: {
       now: () => performance.now(),
       sleep,
@@ -288,7 +651,10 @@
       show(rgba) {
         picture.data.set(rgba);
         context.putImageData(picture, 0, 0);
-        if (frames++ === 0) performance.mark('zariz-first-frame');
+        if (frames++ === 0) {
+          performance.mark('zariz-first-frame');
+          if (replay && !verifying) verifyBeside();
+        }
       },
       // The window's title and its note (the best score, " - best 4040").
       title(text, note) {
@@ -304,7 +670,12 @@
       soundFrames: () => sound.frames,
       // The program has closed its window: it has ended.
       closed() {
-        keepBest();
+        if (replay) {
+          ended.textContent = 'The replay ended. Tap to play it again.';
+        } else {
+          keepBest();
+          keepRounds();
+        }
         ended.hidden = false;
         document.body.dataset.ended = 'yes';
       },
@@ -316,6 +687,7 @@
   let pressedOnEnded = false;
   ended.addEventListener('pointerdown', () => { pressedOnEnded = true; });
   ended.addEventListener('click', () => { if (pressedOnEnded) location.reload(); });
+  if (!framed) buildBar();
 
   // Offline play after the first visit.
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
