@@ -100,10 +100,14 @@ struct Sheet {
     Sheet() {
         for (int y = 0; y < H * FRAMES; ++y)
             for (int x = 0; x < W; ++x) {
-                int c = 0;
-                if (y % H == 2) c = 1 + x % 3;                            // a run the whole width
-                else if (y % H > 4 && (x / (7 + y) + y) % 3 == 0) c = 1 + (x + y) % 3;  // short runs
-                else if (y % H == 11 && x > 20) c = 2;                     // a run over 255 after a skip
+                const int r = y % H;
+                int c = 0;  // rows 0, 1, 3, 4: a skip the whole width
+                if (r == 2)
+                    c = 1 + x % 3;  // a run the whole width
+                else if (r == 11)
+                    c = x > 20 ? 2 : 0;  // a run over 255 after a skip
+                else if (r > 4 && (x / (7 + y) + y) % 3 == 0)
+                    c = 1 + (x + y) % 3;  // short runs
                 indices[size_t(y) * W + x] = uint8_t(c);
                 rgb[size_t(y) * W + x] = gifmk::rgb565(map[size_t(c)]);
             }
