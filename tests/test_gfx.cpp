@@ -183,6 +183,8 @@ TEST_F(Gfx, MakeRefusesBadArguments) {
     const std::vector<uint16_t> px(size_t(4097) * 2, 1);
     std::vector<uint16_t> many(300);
     for (size_t i = 0; i < many.size(); ++i) many[i] = uint16_t(i);
+    std::vector<uint16_t> speckled(size_t(4096) * 32);  // a count a pixel: rows past a 16-bit offset
+    for (size_t i = 0; i < speckled.size(); ++i) speckled[i] = uint16_t(i & 1);
     struct Case {
         const char* what;
         const void* pixels;
@@ -202,6 +204,7 @@ TEST_F(Gfx, MakeRefusesBadArguments) {
         {"side past the cap", px.data(), 0, 4097, 2, 2, -1, KZ_GFX_ETOOBIG},
         {"pixels past the cap", px.data(), 0, 4096, 4096, 2, -1, KZ_GFX_ETOOBIG},
         {"256 colours at depth 1", many.data(), 0, 256, 1, 1, -1, KZ_GFX_ECOLORS},
+        {"run-length data too long", speckled.data(), 0, 4096, 32, 2, 0, KZ_GFX_ETOOBIG},
     };
     for (const Case& c : cases) {
         KZ_Image* image = reinterpret_cast<KZ_Image*>(&many);
@@ -307,6 +310,19 @@ TEST_F(Gfx, GifLoadsItsFirstPictureWithItsTransparentIndex) {
     EXPECT_EQ(px[6], gifmk::rgb565(map[0]));
     EXPECT_EQ(px[7], gifmk::rgb565(map[1]));
     EXPECT_EQ(px[8], gifmk::rgb565(map[2]));
+}
+
+TEST_F(Gfx, InterlacedGifLoadsAsItsPlainTwin) {
+    constexpr int W = 7, H = 19;  // rows in every pass
+    Bytes pixels(size_t(W) * H);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 5 % 16);
+    const gifmk::Map map = gifmk::ramp(16);
+    const Bytes plain = gifmk::simple_gif(W, H, map, pixels), interlaced = gifmk::simple_gif(W, H, map, pixels, true);
+    KZ_Image *a = nullptr, *b = nullptr;
+    ASSERT_EQ(KZ_LoadImage(&a, plain.data(), plain.size(), 2), KZ_GFX_OK);
+    ASSERT_EQ(KZ_LoadImage(&b, interlaced.data(), interlaced.size(), 2), KZ_GFX_OK);
+    expect_same_image(a, b);
+    EXPECT_EQ(static_cast<const uint16_t*>(a->pixels)[W * 9 + 2], gifmk::rgb565(map[pixels[W * 9 + 2]]));
 }
 
 Bytes with_ihdr_size(Bytes png, uint32_t w) {
