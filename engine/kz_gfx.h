@@ -52,12 +52,13 @@ enum {
 // transparent pixels as kz_transpcolor, and an opaque pixel of that colour
 // with green's lowest bit flipped, so that mirrored and rotated draws agree
 // with the others. An image with no transparent pixel is made `full`. The
-// pixels are copied. *image is set on success, else left null.
+// pixels are copied. *image is the new record on success, else null.
 int KZ_MakeImage(KZ_Image** image, const void* pixels, int format, int w, int h, int depth, int32_t key);
 // Reads a PNG (any kind libpng reads: palette, grey, RGB, with or without
-// transparency, 1 to 16 bits, interlaced) or the first picture of a GIF (its
-// transparent index, if it has one, is transparent) from memory, and makes an
-// image of `depth` as KZ_MakeImage does.
+// transparency, 1 to 16 bits, interlaced) or the first picture of a GIF over
+// its logical screen (transparent where the picture does not reach and at its
+// transparent index; no frame delay is played) from memory, and makes an
+// image of `depth` from it as KZ_MakeImage does from RGBA pixels.
 int KZ_LoadImage(KZ_Image** image, const void* data, size_t size, int depth);
 // As KZ_LoadImage, from a file (at most KZ_IMAGE_MAXFILE bytes).
 int KZ_LoadImageFile(KZ_Image** image, const char* path, int depth);
