@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game for web browsers into build-web/page and serves it on the
 # loopback address (the port is printed). Sets up what it needs first: Debian's
-# emscripten, chromium and node, and giflib and zlib from Debian's source packages.
+# emscripten, chromium and node, and giflib, zlib and libpng from Debian's source packages.
 #   ./web.sh          build and serve (ZARIZ_WEB_PORT picks the port)
 #   ./web.sh --test   build, then run the browser tests in headless chromium
 set -euo pipefail
@@ -27,7 +27,9 @@ mkdir -p "$out"
 # (CMakePresets.json) builds in $out/cmake and puts the page in $out/page.
 giflib=$(./scripts/debian-source.sh giflib "$out/giflib-source")
 zlib=$(./scripts/debian-source.sh zlib "$out/zlib-source")   # replays are packed with it
-emcmake cmake --preset web ${ZARIZ_CMAKE_ARGS:-} -DZARIZ_GIFLIB_SOURCE="$giflib" -DZARIZ_ZLIB_SOURCE="$zlib" |
+libpng=$(./scripts/debian-source.sh libpng1.6 "$out/libpng-source")   # the engine reads PNG images
+emcmake cmake --preset web ${ZARIZ_CMAKE_ARGS:-} -DZARIZ_GIFLIB_SOURCE="$giflib" -DZARIZ_ZLIB_SOURCE="$zlib" \
+  -DZARIZ_PNG_SOURCE="$libpng" |
   grep -E "^-- giflib"
 cmake --build --preset web
 

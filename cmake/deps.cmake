@@ -32,10 +32,6 @@ set(ZARIZ_GIFLIB_SOURCE "" CACHE PATH "giflib source tree for a web or fuzz buil
 if(NOT EMSCRIPTEN)
   find_package(GIF 5.1 REQUIRED)
   set(ZARIZ_GIF GIF::GIF)
-  # libpng (with zlib) compresses the PNG pictures (F12, --screenshot); the web
-  # build, which has none, stores them uncompressed.
-  find_package(PNG REQUIRED)
-  set(ZARIZ_PNG PNG::PNG)
 elseif(NOT ZARIZ_GIFLIB_SOURCE)
   message(FATAL_ERROR "The web build needs ZARIZ_GIFLIB_SOURCE (./web.sh gives it)")
 endif()
@@ -75,4 +71,28 @@ elseif(EMSCRIPTEN)
 else()
   find_package(ZLIB REQUIRED)
   set(ZARIZ_ZLIB ZLIB::ZLIB)
+endif()
+
+# libpng (with zlib): the engine reads PNG images with it, and the program
+# compresses its PNG pictures (F12, --screenshot). The web build takes it from
+# its source tree (scripts/debian-source.sh libpng1.6 DIR), as zlib, with the
+# configuration the source ships; its page keeps storing pictures uncompressed.
+set(ZARIZ_PNG_SOURCE "" CACHE PATH "libpng source tree for a web build (scripts/debian-source.sh libpng1.6 DIR)")
+if(EMSCRIPTEN AND ZARIZ_PNG_SOURCE)
+  set(ZARIZ_PNG_C png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans pngwio
+      pngwrite pngwtran pngwutil)
+  list(TRANSFORM ZARIZ_PNG_C PREPEND ${ZARIZ_PNG_SOURCE}/)
+  list(TRANSFORM ZARIZ_PNG_C APPEND .c)
+  add_library(zariz_libpng STATIC ${ZARIZ_PNG_C})
+  configure_file(${ZARIZ_PNG_SOURCE}/scripts/pnglibconf.h.prebuilt ${CMAKE_CURRENT_BINARY_DIR}/libpng/pnglibconf.h
+                 COPYONLY)
+  target_include_directories(zariz_libpng SYSTEM PUBLIC ${ZARIZ_PNG_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/libpng)
+  target_compile_options(zariz_libpng PRIVATE -w)
+  target_link_libraries(zariz_libpng PUBLIC zariz_zlib)
+  set(ZARIZ_PNG $<BUILD_INTERFACE:zariz_libpng>)
+elseif(EMSCRIPTEN)
+  message(FATAL_ERROR "The web build needs ZARIZ_PNG_SOURCE (./web.sh gives it)")
+else()
+  find_package(PNG REQUIRED)
+  set(ZARIZ_PNG PNG::PNG)
 endif()

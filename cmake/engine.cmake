@@ -1,7 +1,8 @@
 # ZAriz::engine: the device layer (device/), the engine (engine/), and the
 # display every program has (display/ without the windows: the shared state,
 # the event delivery and the headless display, the null driver). It links no
-# SDL: a program that never opens a window links nothing more than giflib.
+# SDL: a program that never opens a window links nothing more than giflib
+# and libpng.
 file(GLOB ZARIZ_ENGINE_SOURCES CONFIGURE_DEPENDS ${ZARIZ_DIR}/engine/*.cpp ${ZARIZ_DIR}/engine/data/*.cpp)
 add_library(zariz_engine STATIC
   ${ZARIZ_ENGINE_SOURCES}
@@ -21,7 +22,8 @@ target_include_directories(zariz_engine PUBLIC $<BUILD_INTERFACE:${ZARIZ_DIR}/en
 # the build with a message (a check in the tests proves it).
 target_include_directories(zariz_engine BEFORE PRIVATE ${ZARIZ_DIR}/cmake/no-sdl)
 target_compile_features(zariz_engine PUBLIC cxx_std_20)
-target_link_libraries(zariz_engine PRIVATE ${ZARIZ_GIF})
+# giflib and libpng read the pictures (GIF, and PNG for the images authors load).
+target_link_libraries(zariz_engine PRIVATE ${ZARIZ_GIF} ${ZARIZ_PNG})
 # The mixer's loops are written to be vectorised, which the usual -O2 leaves
 # undone (its cost model takes no loop that needs a run-time check).
 set_source_files_properties(${ZARIZ_DIR}/engine/kz_sound.cpp PROPERTIES

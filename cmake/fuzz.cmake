@@ -3,11 +3,11 @@
 if(ZARIZ_FUZZ)
   # The engine carries coverage instrumentation so that the fuzzers can steer by it.
   target_compile_options(zariz_engine PRIVATE -fsanitize=fuzzer-no-link)
-  # One fuzzer per GIF entry point, all from one harness; the WAV reader's and
-  # the replay reader's.
+  # One fuzzer per GIF entry point, all from one harness; the WAV reader's, the
+  # replay reader's and the image loader's (PNG).
   set(ZARIZ_FUZZ_ENTRIES decode sprite bg8 bg16 font)
-  foreach(name ${ZARIZ_FUZZ_ENTRIES} wav replay)
-    if(name STREQUAL "wav" OR name STREQUAL "replay")
+  foreach(name ${ZARIZ_FUZZ_ENTRIES} wav replay png)
+    if(name MATCHES "^(wav|replay|png)$")
       add_executable(fuzz_${name} ${ZARIZ_DIR}/fuzz/fuzz_${name}.cpp)
     else()
       list(FIND ZARIZ_FUZZ_ENTRIES ${name} entry)

@@ -22,7 +22,7 @@ add_library(zariz_program OBJECT
 target_link_libraries(zariz_program PUBLIC zariz_engine ${ZARIZ_ZLIB} PRIVATE ${ZARIZ_GIF} ${ZARIZ_PNG})
 target_include_directories(zariz_program PRIVATE ${ZARIZ_DIR})
 target_compile_definitions(zariz_program PRIVATE ZARIZ_VERSION="${PROJECT_VERSION}")
-if(ZARIZ_PNG)
+if(ZARIZ_PNG AND NOT EMSCRIPTEN)
   target_compile_definitions(zariz_program PRIVATE ZARIZ_LIBPNG)
 endif()
 if(WIN32)

@@ -125,6 +125,8 @@ if(ZARIZ_TESTS)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/zariz_test_properties.cmake)
   # The tests that look into SDL or giflib themselves, or use the program's services.
   target_link_libraries(test_display PRIVATE zariz_sdl zariz_program PkgConfig::SDL2)
+  # The image tests write their PNG files with libpng.
+  target_link_libraries(test_gfx PRIVATE ${ZARIZ_PNG})
   # The stop-signal tests run the program itself.
   if(TARGET test_signals)
     add_dependencies(test_signals zariz)

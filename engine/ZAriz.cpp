@@ -146,6 +146,7 @@ void KZ_FadeIn(uint8_t step) {
 void kz_reset() {
     // What the engine holds is released first, then every value goes back.
     kz_cleanspritealloc();
+    kz_cleanimages();
     KZ_InitSprites();
     KZ_ResetBg();
     kz_cleanfonts();

@@ -113,6 +113,11 @@ LRESULT MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void drawBuffer(HWND window);
 void kz_dotransp();
 
+// ---- images made by the author's calls (kz_image) ---------------------------------
+
+// Frees every image KZ_MakeImage and the loaders made and nobody freed.
+void kz_cleanimages();
+
 // ---- the run-length blitters' row index (kz_buffer) -------------------------------
 
 // Kept beside the images, never in them. kz_rlecompose(true) opens a composed

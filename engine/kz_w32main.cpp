@@ -104,6 +104,7 @@ void kz_getcurrentpath() {
 void kz_clean() {
     KZ_ResetSound();
     kz_cleanspritealloc();
+    kz_cleanimages();
     kz_rleforget(nullptr);
     // Every record goes, active or not: a hidden sprite is still the table's.
     KZ_InitSprites();
