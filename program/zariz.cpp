@@ -127,6 +127,9 @@ const zp::ProgramHooks game_hooks = {
         const size_t slash = path.find_last_of('/');
         replays_dir = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/replays";
         best = std::make_unique<app::BestScore>(path);
+        // The player's best moves into the game's saved values; a file named
+        // on the command line keeps it as before.
+        if (!best_file) best->keep_in_store("best-score");
         best->load();
         show_best();
         game::on_refresh = follow_score;
