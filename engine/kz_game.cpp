@@ -45,9 +45,17 @@ constexpr int kStickDirection = 16384;
 
 // ---- saved values -------------------------------------------------------------------
 
-std::map<std::string, zp::SavedValue> g_values;
-bool g_loaded = false;
-zp::SaveBackend g_backend;
+// Kept on first use: a game may call these from a namespace-scope
+// initialiser, before this file's own objects would be made.
+struct Store {
+    std::map<std::string, zp::SavedValue> values;
+    bool loaded = false;
+    zp::SaveBackend backend;
+};
+Store& store() {
+    static Store s;
+    return s;
+}
 
 bool good_key(const char* key) {
     if (!key) return false;
@@ -76,32 +84,32 @@ bool good_text(const char* text) {
 constexpr const char* kSaveHeader = "zariz-save 1";
 
 void load_values() {
-    if (g_loaded) return;
-    g_loaded = true;
-    g_values.clear();
-    if (!g_backend.load) return;
+    if (store().loaded) return;
+    store().loaded = true;
+    store().values.clear();
+    if (!store().backend.load) return;
     std::string bytes;
     const std::string& game = zp::effective_game_name();
-    if (g_backend.load(game, bytes) != 1) return;
+    if (store().backend.load(game, bytes) != 1) return;
     std::string why;
     if (!zp::parse_save(bytes, why)) {
-        g_values.clear();
+        store().values.clear();
         fprintf(stderr, "%s: the saved values are unreadable (%s); starting with none\n", game.c_str(), why.c_str());
-        if (g_backend.set_aside) g_backend.set_aside(game);
+        if (store().backend.set_aside) store().backend.set_aside(game);
     }
 }
 
 int write_values() {
-    if (!g_backend.store) return KZ_OK;
-    return g_backend.store(zp::effective_game_name(), zp::save_bytes()) ? KZ_OK : KZ_EIO;
+    if (!store().backend.store) return KZ_OK;
+    return store().backend.store(zp::effective_game_name(), zp::save_bytes()) ? KZ_OK : KZ_EIO;
 }
 
 int set_value(const char* key, const zp::SavedValue& v) {
     load_values();
-    auto at = g_values.find(key);
-    if (at == g_values.end()) {
-        if (g_values.size() >= size_t(KZ_SAVE_MAX_ENTRIES)) return KZ_EFULL;
-        g_values.emplace(key, v);
+    auto at = store().values.find(key);
+    if (at == store().values.end()) {
+        if (store().values.size() >= size_t(KZ_SAVE_MAX_ENTRIES)) return KZ_EFULL;
+        store().values.emplace(key, v);
     } else {
         const zp::SavedValue& old = at->second;
         if (old.is_text == v.is_text && old.number == v.number && old.text == v.text) return KZ_OK;
@@ -112,7 +120,13 @@ int set_value(const char* key, const zp::SavedValue& v) {
 
 // ---- identity ------------------------------------------------------------------------
 
-std::string g_name, g_version, g_default_name = "zariz", g_title;
+struct Identity {
+    std::string name, version, default_name = "zariz", title;
+};
+Identity& identity() {
+    static Identity id;
+    return id;
+}
 constexpr const char* kDefaultTitle = "Coded using ZAriz";
 
 bool good_name(const char* s) {
@@ -231,24 +245,24 @@ void raw_gamepad(int pad, bool connected, uint16_t buttons, const int16_t axes[K
 // ---- saved values ----------------------------------------------------------------------
 
 void set_save_backend(SaveBackend backend) {
-    g_backend = std::move(backend);
+    store().backend = std::move(backend);
     forget_saved_values();
 }
 
 void forget_saved_values() {
-    g_values.clear();
-    g_loaded = false;
+    store().values.clear();
+    store().loaded = false;
 }
 
 std::string save_bytes() {
     std::string out = std::string(kSaveHeader) + "\n";
-    for (const auto& [key, v] : g_values) {
+    for (const auto& [key, v] : store().values) {
         if (v.is_text)
             out += "t " + key + " " + v.text + "\n";
         else
             out += "n " + key + " " + std::to_string(v.number) + "\n";
     }
-    out += "end " + std::to_string(g_values.size()) + "\n";
+    out += "end " + std::to_string(store().values.size()) + "\n";
     return out;
 }
 
@@ -305,24 +319,24 @@ bool parse_save(const std::string& bytes, std::string& why) {
         }
         values.emplace(key, v);
     }
-    g_values = std::move(values);
+    store().values = std::move(values);
     return true;
 }
 
 // ---- identity ----------------------------------------------------------------------------
 
-const std::string& game_name() { return g_name; }
-const std::string& game_version() { return g_version; }
+const std::string& game_name() { return identity().name; }
+const std::string& game_version() { return identity().version; }
 void set_default_game_name(const std::string& name) {
-    if (good_name(name.c_str())) g_default_name = name;
+    if (good_name(name.c_str())) identity().default_name = name;
 }
-const std::string& effective_game_name() { return g_name.empty() ? g_default_name : g_name; }
-std::string game_title() { return g_title.empty() ? kDefaultTitle : g_title; }
+const std::string& effective_game_name() { return identity().name.empty() ? identity().default_name : identity().name; }
+std::string game_title() { return identity().title.empty() ? kDefaultTitle : identity().title; }
 void reset_game_identity() {
-    g_name.clear();
-    g_version.clear();
-    g_title.clear();
-    g_default_name = "zariz";
+    identity().name.clear();
+    identity().version.clear();
+    identity().title.clear();
+    identity().default_name = "zariz";
 }
 
 }  // namespace zp
@@ -370,8 +384,8 @@ int KZ_SaveSetNumber(const char* key, int64_t value) {
 int KZ_SaveGetNumber(const char* key, int64_t* value) {
     if (!good_key(key) || !value) return KZ_EARG;
     load_values();
-    const auto at = g_values.find(key);
-    if (at == g_values.end()) return KZ_ENOTFOUND;
+    const auto at = store().values.find(key);
+    if (at == store().values.end()) return KZ_ENOTFOUND;
     if (at->second.is_text) return KZ_ETYPE;
     *value = at->second.number;
     return KZ_OK;
@@ -388,8 +402,8 @@ int KZ_SaveSetText(const char* key, const char* text) {
 int KZ_SaveGetText(const char* key, char* out, int size) {
     if (!good_key(key) || !out || size < 1) return KZ_EARG;
     load_values();
-    const auto at = g_values.find(key);
-    if (at == g_values.end()) return KZ_ENOTFOUND;
+    const auto at = store().values.find(key);
+    if (at == store().values.end()) return KZ_ENOTFOUND;
     if (!at->second.is_text) return KZ_ETYPE;
     const std::string& t = at->second.text;
     if (t.size() + 1 > size_t(size)) return KZ_ESPACE;
@@ -400,23 +414,23 @@ int KZ_SaveGetText(const char* key, char* out, int size) {
 int KZ_SaveRemove(const char* key) {
     if (!good_key(key)) return KZ_EARG;
     load_values();
-    if (!g_values.erase(key)) return KZ_ENOTFOUND;
+    if (!store().values.erase(key)) return KZ_ENOTFOUND;
     return write_values();
 }
 
 int KZ_SetGameIdentity(const char* name, const char* version) {
     if (!good_name(name) || !printable(version, 32, false)) return KZ_EARG;
-    if (g_name != name) zp::forget_saved_values();
-    g_name = name;
-    g_version = version;
+    if (identity().name != name) zp::forget_saved_values();
+    identity().name = name;
+    identity().version = version;
     return KZ_OK;
 }
 
 int KZ_SetWindowTitle(const char* title) {
     if (!printable(title, 64, true)) return KZ_EARG;
-    g_title = title;
+    identity().title = title;
     if (kz_hwnd) {
-        const std::wstring wide(g_title.begin(), g_title.end());
+        const std::wstring wide(identity().title.begin(), identity().title.end());
         SetWindowTextW(kz_hwnd, wide.c_str());
     }
     return KZ_OK;
