@@ -42,7 +42,6 @@ enum class ReplayEnd : uint8_t {
 };
 
 struct ReplayHeader {
-    uint16_t version = REPLAY_VERSION_ORIGINAL;  // as read; a write chooses its own
     std::string program, program_version, engine_version;
     uint32_t seed = 0;
     uint16_t frame_rate = 40;
@@ -50,6 +49,7 @@ struct ReplayHeader {
     ReplayEnd end = ReplayEnd::Stopped;
     bool has_score = false;
     int64_t score = 0;
+    uint16_t version = REPLAY_VERSION_ORIGINAL;  // as read; a write chooses its own
 };
 
 // What a run came to: the last picture shown and the run's sound (the two

@@ -210,7 +210,7 @@ std::vector<uint8_t> recorded(bool reads, std::string& seen, uint16_t& version) 
     seen = reading_game(reads, play);
     kz_settap(nullptr);
     zp::Replay r;
-    r.head = {zp::REPLAY_VERSION_ORIGINAL, "test", "1", "1", 1, 40, rec.stream.frames(), zp::ReplayEnd::Stopped,
+    r.head = {"test", "1", "1", 1, 40, rec.stream.frames(), zp::ReplayEnd::Stopped,
               false, 0};
     r.input = rec.stream.bytes();
     std::vector<uint8_t> file;
@@ -285,7 +285,7 @@ TEST(GameInputReplay, ExtendedInputNotInItsOneFormIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         zp::Replay r;
-        r.head = {zp::REPLAY_VERSION, "test", "1", "1", 1, 40, 1, zp::ReplayEnd::Stopped, false, 0};
+        r.head = {"test", "1", "1", 1, 40, 1, zp::ReplayEnd::Stopped, false, 0};
         r.input = c.input;
         std::vector<uint8_t> out;
         std::string why;
@@ -294,7 +294,7 @@ TEST(GameInputReplay, ExtendedInputNotInItsOneFormIsRefused) {
     }
     // Well formed, the same records pass; in a file that says version 1 they do not.
     zp::Replay r;
-    r.head = {zp::REPLAY_VERSION, "test", "1", "1", 1, 40, 1, zp::ReplayEnd::Stopped, false, 0};
+    r.head = {"test", "1", "1", 1, 40, 1, zp::ReplayEnd::Stopped, false, 0};
     r.input = {0x20, 0x03, 0x02, 0x41, 0x5A, 0x01, 0x05, 0x06};
     std::vector<uint8_t> file;
     std::string why;
