@@ -36,7 +36,7 @@ enum KZ_Key : int {
     KZ_KEY_RETURN = 0x0D,
     KZ_KEY_SHIFT = 0x10,
     KZ_KEY_CONTROL = 0x11,
-    KZ_KEY_ALT = 0x12,
+    KZ_KEY_ALT = 0x12,    // the desktop's (Alt with a key): never down on the desktop
     KZ_KEY_PAUSE = 0x13,  // the program's: pauses the run
     KZ_KEY_CAPSLOCK = 0x14,
     KZ_KEY_ESCAPE = 0x1B,  // the program's: closes the window
