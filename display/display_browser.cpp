@@ -108,9 +108,12 @@ public:
                                        Ev::KeyUp,      Ev::Hidden,     Ev::Shown,     Ev::Close};
         int e[3];
         while (page_take_input(e)) {
+            // The pointer, button held or not (the stylus's positions are its too).
+            if (e[0] == PointerAt || e[0] == StylusDown || e[0] == StylusMove)
+                raw_pointer(e[1], e[2], e[1] >= 0 && e[1] < 240 && e[2] >= 0 && e[2] < 320);
+            else if (e[0] == PointerOut)
+                raw_pointer(0, 0, false);
             if (e[0] >= StylusDown && e[0] <= Close) deliver(target, ticks(), kinds[e[0] - StylusDown], e[1], e[2]);
-            else if (e[0] == PointerAt) raw_pointer(e[1], e[2], e[1] >= 0 && e[1] < 240 && e[2] >= 0 && e[2] < 320);
-            else if (e[0] == PointerOut) raw_pointer(0, 0, false);
         }
         for (int n = 0; n < KZ_TAP_PADS; n++) {
             int pad[1 + KZ_TAP_AXES];

@@ -129,6 +129,7 @@
     if (event.pointerId !== pointer) return;
     pointer = null;
     queue(STYLUS_UP, ...place(event));
+    if (event.pointerType === 'touch') queue(POINTER_OUT);  // no pointer between touches
   }
   canvas.addEventListener('pointerup', lift);
   canvas.addEventListener('pointercancel', lift);
