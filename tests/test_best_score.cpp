@@ -300,7 +300,9 @@ TEST_F(BestScoreFile, KeptInTheSavedValuesWithTheFileOfOldStillCounting) {
         std::filesystem::remove_all(store_dir);
         std::filesystem::remove(file);
         zp::set_save_backend(zp::SaveBackend{});  // the store empty, in memory
-        if (c.stored >= 0) ASSERT_EQ(KZ_SaveSetNumber("best-score", c.stored), KZ_OK);
+        if (c.stored >= 0) {
+            ASSERT_EQ(KZ_SaveSetNumber("best-score", c.stored), KZ_OK);
+        }
         if (c.file) put(file, c.file);
         app::BestScore best(file);
         best.keep_in_store("best-score");
@@ -311,7 +313,9 @@ TEST_F(BestScoreFile, KeptInTheSavedValuesWithTheFileOfOldStillCounting) {
         EXPECT_TRUE(best.save());
         int64_t kept = -1;
         EXPECT_EQ(KZ_SaveGetNumber("best-score", &kept), c.loaded >= 0 ? KZ_OK : KZ_ENOTFOUND);
-        if (c.loaded >= 0) EXPECT_EQ(kept, c.loaded);
+        if (c.loaded >= 0) {
+            EXPECT_EQ(kept, c.loaded);
+        }
         // A better round reaches the store; the old file is left as it was.
         EXPECT_TRUE(best.offer(5000));
         EXPECT_TRUE(best.save());
