@@ -85,8 +85,8 @@ const zp::ProgramOptions game_options = {
      },
      "the game plays by itself (a simple pilot steers the stylus)"},
     {"--best-file", "FILE",
-     "keep the best score in FILE (default: $XDG_DATA_HOME/zariz/best-score;\n"
-     "headless runs keep none unless given this)",
+     "keep the best score in FILE (default: the game's saved values in\n"
+     "$XDG_DATA_HOME/zariz/saved; headless runs keep none unless given this)",
      [](const char* v) {
          if (!*v) return std::string("--best-file needs a file name");
          best_file = v;
