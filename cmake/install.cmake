@@ -21,7 +21,7 @@ install(TARGETS zariz_engine ${ZARIZ_WINDOW_DISPLAY} zariz_main EXPORT ZArizTarg
 # The engine's face and the process entry's: nothing of the device, the
 # engine's internals or the displays.
 install(FILES ${ZARIZ_DIR}/engine/ZAriz.h ${ZARIZ_DIR}/engine/kz_types.h ${ZARIZ_DIR}/engine/kz_sound.h ${ZARIZ_DIR}/engine/kz_gfx.h
-              ${ZARIZ_DIR}/program/include/kz_main.h
+              ${ZARIZ_DIR}/engine/kz_game.h ${ZARIZ_DIR}/program/include/kz_main.h
         DESTINATION ${ZARIZ_INCLUDEDIR} COMPONENT dev)
 install(EXPORT ZArizTargets NAMESPACE ZAriz:: DESTINATION ${ZARIZ_CMAKEDIR} COMPONENT dev)
 configure_package_config_file(${ZARIZ_DIR}/cmake/ZArizConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/ZArizConfig.cmake

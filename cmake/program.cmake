@@ -17,6 +17,7 @@ add_library(zariz_program OBJECT
   ${ZARIZ_DIR}/program/recorder.cpp
   ${ZARIZ_DIR}/program/replay.cpp
   ${ZARIZ_DIR}/program/replay_window.cpp
+  ${ZARIZ_DIR}/program/saved_values.cpp
   ${ZARIZ_DIR}/program/signals.cpp)
 # Replays are packed with zlib; libpng compresses the pictures.
 target_link_libraries(zariz_program PUBLIC zariz_engine ${ZARIZ_ZLIB} PRIVATE ${ZARIZ_GIF} ${ZARIZ_PNG})

@@ -137,6 +137,7 @@ if(ZARIZ_TESTS)
   target_link_libraries(test_desktop_input PRIVATE zariz_program)
   target_link_libraries(test_game_desktop PRIVATE zariz_program GIF::GIF PNG::PNG)
   target_link_libraries(test_game_replay PRIVATE zariz_program)
+  target_link_libraries(test_author_input PRIVATE zariz_program)
   if(TARGET test_best_score)
     target_link_libraries(test_best_score PRIVATE zariz_desktop)
   endif()
@@ -205,6 +206,10 @@ if(ZARIZ_TESTS)
                          ${ZARIZ_TEST_ENVIRONMENT})
   endforeach()
   set_tests_properties(game_return_is_exit_code_window PROPERTIES LABELS window RESOURCE_LOCK x_display)
+  # A game that names itself gives --version its own name and version.
+  add_test(NAME game_names_itself_in_version COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:own_names> --version)
+  set_tests_properties(game_names_itself_in_version PROPERTIES PASS_REGULAR_EXPRESSION "^own-names 2\\.5\n$"
+                       LABELS unit TIMEOUT ${ZARIZ_TEST_TIMEOUT})
   # The speakers play the run's sound: SDL's disk driver against --audio-out.
   if(NOT CMAKE_CROSSCOMPILING AND TARGET zariz)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)

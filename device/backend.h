@@ -30,6 +30,8 @@ public:
     virtual void wait_paused() { wait(100); }
     virtual void window_created(const wchar_t* title) = 0;
     virtual void window_destroyed() = 0;
+    // The program's window has a new title.
+    virtual void title_changed(const wchar_t* title) { (void)title; }
     virtual void present(const uint16_t* pixels) = 0;
     // The title note, or the pause, changed.
     virtual void retitle() {}

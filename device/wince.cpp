@@ -162,6 +162,12 @@ HWND CreateWindowExW(DWORD, LPCWSTR classname, LPCWSTR title, DWORD style, int x
 
 BOOL IsWindow(HWND window) { return window && window->alive; }
 
+BOOL SetWindowTextW(HWND window, LPCWSTR title) {
+    if (!IsWindow(window) || !title) return FALSE;
+    zp::backend()->title_changed(title);
+    return TRUE;
+}
+
 BOOL DestroyWindow(HWND window) {
     if (!IsWindow(window)) return FALSE;
     if (window->proc) window->proc(window, WM_DESTROY, 0, 0);

@@ -92,6 +92,7 @@ ATOM RegisterClassW(const WNDCLASSW* wc);
 HWND CreateWindowExW(DWORD exstyle, LPCWSTR classname, LPCWSTR title, DWORD style, int x, int y, int w, int h,
                      HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND window);
+BOOL SetWindowTextW(HWND window, LPCWSTR title);
 BOOL IsWindow(HWND window);
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);

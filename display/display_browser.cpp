@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "display/display.h"
 #include "display/events.h"
 #include "display/picture.h"
+#include "kz_gamehost.h"
 
 namespace zp {
 namespace {
@@ -55,6 +57,28 @@ EM_JS(void, page_audio, (const int16_t* stereo, int frames), {
 });
 EM_JS(double, page_audio_underruns, (), { return Module.zp.underruns(); });
 
+// Gamepad `n` into out[0..6] (buttons, then the six axes); 0 when there is none.
+EM_JS(int, page_gamepad, (int n, int* out), {
+    const p = Module.zp.gamepad(n);
+    if (!p) return 0;
+    HEAP32.set(p, out >> 2);
+    return 1;
+});
+
+// A game's saved values in the page's local storage: a UTF-8 copy (to be
+// freed) or null; and storing them, 1 when kept.
+EM_JS(char*, page_load_saved, (const char* game), {
+    const text = Module.zp.loadSaved(UTF8ToString(game));
+    if (text === null) return 0;
+    const n = lengthBytesUTF8(text) + 1;
+    const p = _malloc(n);
+    if (p) stringToUTF8(text, p, n);
+    return p;
+});
+EM_JS(int, page_store_saved, (const char* game, const char* text), {
+    return Module.zp.storeSaved(UTF8ToString(game), UTF8ToString(text)) ? 1 : 0;
+});
+
 class PageAudio : public AudioOutput {
 public:
     void play(const int16_t* stereo, int frames) override { page_audio(stereo, frames); }
@@ -64,7 +88,7 @@ public:
 // Kinds of queued input, as page.js writes them; stylus positions are in
 // picture pixels, keys are virtual-key codes. A tab in the background pauses
 // the game as a minimised window does.
-enum Input { StylusDown = 1, StylusMove, StylusUp, KeyDown, KeyUp, Hidden, Shown, Close };
+enum Input { StylusDown = 1, StylusMove, StylusUp, KeyDown, KeyUp, Hidden, Shown, Close, PointerAt, PointerOut };
 
 class BrowserBackend : public Backend {
 public:
@@ -83,8 +107,24 @@ public:
         static constexpr Ev kinds[] = {Ev::StylusDown, Ev::StylusMove, Ev::StylusUp, Ev::KeyDown,
                                        Ev::KeyUp,      Ev::Hidden,     Ev::Shown,     Ev::Close};
         int e[3];
-        while (page_take_input(e))
+        while (page_take_input(e)) {
+            // The pointer, button held or not (the stylus's positions are its too).
+            if (e[0] == PointerAt || e[0] == StylusDown || e[0] == StylusMove)
+                raw_pointer(e[1], e[2], e[1] >= 0 && e[1] < 240 && e[2] >= 0 && e[2] < 320);
+            else if (e[0] == PointerOut)
+                raw_pointer(0, 0, false);
             if (e[0] >= StylusDown && e[0] <= Close) deliver(target, ticks(), kinds[e[0] - StylusDown], e[1], e[2]);
+        }
+        for (int n = 0; n < KZ_TAP_PADS; n++) {
+            int pad[1 + KZ_TAP_AXES];
+            if (!page_gamepad(n, pad)) {
+                raw_gamepad(n, false, 0, nullptr);
+                continue;
+            }
+            int16_t axes[KZ_TAP_AXES];
+            for (int a = 0; a < KZ_TAP_AXES; a++) axes[a] = int16_t(pad[1 + a]);
+            raw_gamepad(n, true, uint16_t(pad[0]), axes);
+        }
         deliver_end(target);
     }
 
@@ -100,6 +140,11 @@ public:
     void wait_paused() override { page_sleep(-1); }
 
     void window_created(const wchar_t* title_) override {
+        title = title_;
+        retitle();
+    }
+
+    void title_changed(const wchar_t* title_) override {
         title = title_;
         retitle();
     }
@@ -132,6 +177,18 @@ void browser_yield() { page_sleep(0); }
 bool use_browser() {
     install_backend(std::make_unique<BrowserBackend>(), false);
     set_audio_output(std::make_unique<PageAudio>());
+    SaveBackend saved;
+    saved.load = [](const std::string& game, std::string& bytes) {
+        char* text = page_load_saved(game.c_str());
+        if (!text) return 0;
+        bytes = text;
+        free(text);
+        return 1;
+    };
+    saved.store = [](const std::string& game, const std::string& bytes) {
+        return page_store_saved(game.c_str(), bytes.c_str()) == 1;
+    };
+    set_save_backend(std::move(saved));
     return true;
 }
 

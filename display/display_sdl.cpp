@@ -26,6 +26,7 @@
 #include "display/events.h"
 #include "display/picture.h"
 #include "display/sdl.h"
+#include "kz_gamehost.h"
 #include "kz_sound.h"
 
 namespace zp {
@@ -179,10 +180,47 @@ public:
     uint32_t last_ticks = 0;
     // The X server's connection, waited on directly; -1 elsewhere.
     int events_fd = -1;
+    // The gamepads, in the slots the game numbers them by (null: a free slot).
+    SDL_GameController* pads[KZ_TAP_PADS] = {};
+    bool pads_on = false;
 
     ~SdlBackend() override {
+        for (int p = 0; p < KZ_TAP_PADS; p++) close_pad(p);
+        if (pads_on) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // A gamepad that comes takes the first free slot; one that goes frees its own.
+    void open_pad(int device) {
+        int p = 0;
+        while (p < KZ_TAP_PADS && pads[p]) p++;
+        if (p == KZ_TAP_PADS) return;
+        if (SDL_GameController* c = SDL_GameControllerOpen(device)) {
+            for (SDL_GameController* other : pads)
+                if (other == c) {
+                    SDL_GameControllerClose(c);  // open already: SDL counted it again
+                    return;
+                }
+            pads[p] = c;
+        }
+    }
+    void close_pad(int p) {
+        if (!pads[p]) return;
+        SDL_GameControllerClose(pads[p]);
+        pads[p] = nullptr;
+        zp::raw_gamepad(p, false, 0, nullptr);
+    }
+    void read_pads() {
+        for (int p = 0; p < KZ_TAP_PADS; p++) {
+            if (!pads[p]) continue;
+            uint16_t buttons = 0;
+            for (int b = 0; b < KZ_TAP_BUTTONS; b++)
+                if (SDL_GameControllerGetButton(pads[p], SDL_GameControllerButton(b))) buttons |= uint16_t(1u << b);
+            int16_t axes[KZ_TAP_AXES];
+            for (int a = 0; a < KZ_TAP_AXES; a++) axes[a] = SDL_GameControllerGetAxis(pads[p], SDL_GameControllerAxis(a));
+            zp::raw_gamepad(p, true, buttons, axes);
+        }
     }
 
     bool open(const SdlOptions& options, std::string& why, std::string& note) {
@@ -200,6 +238,11 @@ public:
                 why = SDL_GetError();
                 return false;
             }
+        }
+        // Gamepads are a bonus: without them the window still opens.
+        {
+            QuietStderr quiet;
+            pads_on = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         }
         // Without a display SDL may fall back to a driver that shows nothing:
         // taken only when asked for by name (SDL_VIDEODRIVER=offscreen, as
@@ -315,6 +358,7 @@ public:
     void mouse(HWND target, Ev ev, double wx, double wy) {
         int x, y;
         to_screen(wx, wy, x, y);
+        zp::raw_pointer(x, y, x >= 0 && x < W && y >= 0 && y < H);
         if (ev == Ev::StylusDown) {
             deliver(target, ticks(), ev, x, y);
             if (!stylus_filter().held()) return;  // off the picture
@@ -352,8 +396,40 @@ public:
         case SDLK_KP_PLUS: return KEY_PLUS;
         case SDLK_MINUS:
         case SDLK_KP_MINUS: return KEY_MINUS;
-        default: return 0;
+        // The rest of the keyboard, for a game's own keys (kz_game.h).
+        case SDLK_BACKSPACE: return 0x08;
+        case SDLK_TAB: return 0x09;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return 0x10;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return 0x11;
+        case SDLK_CAPSLOCK: return 0x14;
+        case SDLK_PAGEUP: return 0x21;
+        case SDLK_PAGEDOWN: return 0x22;
+        case SDLK_END: return 0x23;
+        case SDLK_HOME: return 0x24;
+        case SDLK_INSERT: return 0x2D;
+        case SDLK_DELETE: return 0x2E;
+        case SDLK_KP_MULTIPLY: return 0x6A;
+        case SDLK_KP_PERIOD: return 0x6E;
+        case SDLK_KP_DIVIDE: return 0x6F;
+        case SDLK_SEMICOLON: return 0xBA;
+        case SDLK_COMMA: return 0xBC;
+        case SDLK_PERIOD: return 0xBE;
+        case SDLK_SLASH: return 0xBF;
+        case SDLK_BACKQUOTE: return 0xC0;
+        case SDLK_LEFTBRACKET: return 0xDB;
+        case SDLK_BACKSLASH: return 0xDC;
+        case SDLK_RIGHTBRACKET: return 0xDD;
+        case SDLK_QUOTE: return 0xDE;
+        default: break;
         }
+        if (key >= SDLK_a && key <= SDLK_z) return 0x41 + int(key - SDLK_a);
+        if (key >= SDLK_0 && key <= SDLK_9) return 0x30 + int(key - SDLK_0);
+        if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + int(key - SDLK_F1);
+        if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 0x61 + int(key - SDLK_KP_1);
+        if (key == SDLK_KP_0) return 0x60;
+        return 0;
     }
 
     void pause_for(HWND target, Ev ev, int key = 0) {
@@ -381,6 +457,7 @@ public:
         case SDL_WINDOWEVENT_SHOWN: pause_for(target, Ev::Shown); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: pause_for(target, Ev::FocusLost); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: pause_for(target, Ev::FocusGained); break;
+        case SDL_WINDOWEVENT_LEAVE: zp::raw_pointer(0, 0, false); break;
         default: break;
         }
     }
@@ -447,9 +524,16 @@ public:
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: key(target, e.key); break;
+            case SDL_CONTROLLERDEVICEADDED: open_pad(e.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (int p = 0; p < KZ_TAP_PADS; p++)
+                    if (pads[p] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[p])) == e.cdevice.which)
+                        close_pad(p);
+                break;
             default: break;
             }
         }
+        read_pads();
         deliver_end(target);
     }
 
@@ -493,6 +577,11 @@ public:
         closing = false;
         retitle();
         SDL_ShowWindow(window);
+    }
+
+    void title_changed(const wchar_t* text) override {
+        title = narrow(text);
+        retitle();
     }
 
     void window_destroyed() override {

@@ -23,7 +23,9 @@ public:
     // deliver(window, ticks(), Ev::..., a, b): pointer or touch positions in
     // screen pixels (0..239, 0..319; off the picture is fine), keys as the
     // device's virtual-key codes or KEY_*, the close button as Ev::Close,
-    // focus, minimise and hide as their Ev. End with deliver_end(window).
+    // focus, minimise and hide as their Ev. A mouse moving with no button
+    // held goes to zp::raw_pointer, gamepads to zp::raw_gamepad (kz_gamehost.h).
+    // End with deliver_end(window).
     void pump(HWND window) override { deliver_end(window); }
 
     // A poll found nothing (idle) or something (delivered): for a display

@@ -1,7 +1,9 @@
 // The one way every display hands on what it has seen: the stylus (through the
 // shared stylus filter), the keys, a close request, and the window's focus,
 // minimising and hiding (through the shared pause clock). A new kind of input
-// added here reaches every display at once.
+// added here reaches every display at once. (The pointer with no button held
+// and the gamepads, which no window message carries, go to the engine
+// directly: zp::raw_pointer and zp::raw_gamepad in kz_gamehost.h.)
 #pragma once
 
 #include <functional>

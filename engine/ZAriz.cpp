@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "kz_gamehost.h"
 #include "kz_internal.h"
 
 KZ_Window kz_window[16];
@@ -33,6 +34,7 @@ int kz_rand() {
 
 void KZ_Init() {
     KZ_InitStylus();
+    kz_resetgameinput();
     KZ_InitSprites();
     kz_srand(zp::random_seed());
     KZ_SetFadeLimits(0, 0, KZ_SCREEN_W - 1, KZ_SCREEN_H - 1);
@@ -174,6 +176,7 @@ void kz_reset() {
     std::fill_n(kz_buffer, KZ_SCREEN_W * KZ_SCREEN_H, uint16_t(0));
     stylusx = stylusy = 0;
     stylusheld = 0;
+    kz_resetrawinput();
     kz_resetframeloop();
     hWndTaskBar = hWndSipButton = hWndInputPanel = nullptr;
     rtDesktop = rtNewDesktop = rtTaskBar = rtSipButton = rtInputPanel = RECT{};

@@ -4,6 +4,7 @@
 // PadInfo) while the frame loop waits; once per frame KZ_UpdateInput turns
 // them into Stylus and Pad, so the records stay still while the game runs.
 #include "ZAriz.h"
+#include "kz_gamehost.h"
 #include "kz_internal.h"
 
 KZ_StylusInfo Stylus;
@@ -88,15 +89,19 @@ void KZ_UpdateInput() {
         prs = raw && !held;
         held = raw != 0;
     };
-    edge(PadInfo.up, Pad.held.up, Pad.released.up, Pad.pressed.up);
-    edge(PadInfo.down, Pad.held.down, Pad.released.down, Pad.pressed.down);
-    edge(PadInfo.right, Pad.held.right, Pad.released.right, Pad.pressed.right);
-    edge(PadInfo.left, Pad.held.left, Pad.released.left, Pad.pressed.left);
+    // A gamepad's d-pad or left stick and its first button drive the same keys.
+    bool up, down, left, right, action;
+    kz_gamepaddrive(up, down, left, right, action);
+    edge(PadInfo.up || up, Pad.held.up, Pad.released.up, Pad.pressed.up);
+    edge(PadInfo.down || down, Pad.held.down, Pad.released.down, Pad.pressed.down);
+    edge(PadInfo.right || right, Pad.held.right, Pad.released.right, Pad.pressed.right);
+    edge(PadInfo.left || left, Pad.held.left, Pad.released.left, Pad.pressed.left);
     // The action key is a pulse: one frame for every frame that saw a key-down
     // message of it, auto-repeat included; its key-up is never recorded.
-    Pad.held.action = PadInfo.action;
-    Pad.released.action = PadInfo.action;
-    Pad.pressed.action = PadInfo.action;
+    const uint8_t pulse = PadInfo.action || action;
+    Pad.held.action = pulse;
+    Pad.released.action = pulse;
+    Pad.pressed.action = pulse;
     PadInfo.action = 0;
 }
 

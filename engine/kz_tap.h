@@ -14,12 +14,40 @@
 // What one frame reads, as KZ_UpdateInput is about to see it: the raw stylus
 // after the frame loop's clamp to the screen, the keys as reported, and the
 // clock's step since the previous frame's reading.
+//
+// Beside them, what a game of its own may read (kz_game.h): the whole
+// keyboard, the pointer while no button is held, and the gamepads. Nothing
+// here is read by the original's calls, except that a gamepad's d-pad, left
+// stick and first button also drive Pad.
+constexpr int KZ_TAP_KEYBYTES = 32;  // one bit for each key code 0..255
+constexpr int KZ_TAP_PADS = 4;
+constexpr int KZ_TAP_AXES = 6;
+constexpr int KZ_TAP_BUTTONS = 15;
+
+struct KZ_TapPad {
+    uint8_t connected = 0;  // 0 or 1; a pad not connected has no buttons and no axes
+    uint16_t buttons = 0;   // bit b: button b held (b < KZ_TAP_BUTTONS)
+    int16_t axes[KZ_TAP_AXES] = {};
+    bool operator==(const KZ_TapPad&) const = default;
+};
+
 struct KZ_FrameInput {
     int16_t x = 0, y = 0;  // 0..KZ_SCREEN_W-1, 0..KZ_SCREEN_H-1
     uint8_t held = 0;      // 0 or 1
     uint8_t keys = 0;      // KZ_TAPKEY_* bits
     uint32_t step = 0;     // milliseconds
+    // Key k was down during the frame (held, or pressed and let go within it).
+    uint8_t keymap[KZ_TAP_KEYBYTES] = {};
+    // The pointer over the screen with no button held: where (on the screen),
+    // and whether it is over it (0 or 1; 0: hx, hy are where it last was).
+    int16_t hx = 0, hy = 0;
+    uint8_t hover = 0;
+    KZ_TapPad pads[KZ_TAP_PADS];
 };
+
+// Whether a frame's input holds anything beyond the original's stylus, keys
+// and step.
+bool kz_tapextended(const KZ_FrameInput& in);
 
 constexpr uint8_t KZ_TAPKEY_UP = 1, KZ_TAPKEY_DOWN = 2, KZ_TAPKEY_LEFT = 4, KZ_TAPKEY_RIGHT = 8,
                   KZ_TAPKEY_ACTION = 16;

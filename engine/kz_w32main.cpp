@@ -2,7 +2,9 @@
 // procedure with the presentation of the frame buffer.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "kz_gamehost.h"
 #include "kz_internal.h"
 #include "kz_tap.h"
 
@@ -59,7 +61,9 @@ int kz_run(HINSTANCE instance, int (*gamemain)()) {
     wc.lpszClassName = L"kz";
     if (!RegisterClassW(&wc)) return 1;
 
-    HWND window = CreateWindowExW(0, L"kz", L"Coded using ZAriz", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+    const std::string title = zp::game_title();
+    const std::wstring wide_title(title.begin(), title.end());
+    HWND window = CreateWindowExW(0, L"kz", wide_title.c_str(), WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                   KZ_SCREEN_W, KZ_SCREEN_H, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
 
@@ -185,9 +189,10 @@ void KZ_Refresh() {
     uint32_t dt = t - fps_yet;
     fps_yet = t;
     const bool closing = kz_hwnd && !IsWindow(kz_hwnd);
+    KZ_FrameInput in;
+    kz_gatherinput(in);
     if (tap) {
         if (closing) tap->closed(n, painted ? KZ_CloseKind::AfterPaint : KZ_CloseKind::BeforePaint);
-        KZ_FrameInput in;
         in.x = stylusx;
         in.y = stylusy;
         in.held = stylusheld ? 1 : 0;
@@ -206,6 +211,7 @@ void KZ_Refresh() {
         PadInfo.action = (in.keys & KZ_TAPKEY_ACTION) != 0;
         dt = in.step;
     }
+    kz_usegameinput(in);
     kz_fpscnt[kz_nfps] = (dt ? 8000u / dt : 0u) + 4u;
     kz_nfps++;
     for (int i = 0; i < 16; i++)
@@ -258,6 +264,7 @@ LRESULT MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND:
         return -1;
     case WM_KEYDOWN:
+        kz_rawkey(int(wparam), true);
         switch (wparam) {
         case VK_RETURN: PadInfo.action = 1; break;
         case VK_LEFT: PadInfo.left = 1; break;
@@ -268,6 +275,7 @@ LRESULT MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     case WM_KEYUP:
+        kz_rawkey(int(wparam), false);
         // The action key is cleared by the input update, not here.
         switch (wparam) {
         case VK_LEFT: PadInfo.left = 0; break;

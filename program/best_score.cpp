@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kz_game.h"
 #include "program/file_io.h"
 
 namespace app {
@@ -202,12 +203,19 @@ int64_t read_best_file(const std::string& path) {
 void BestScore::load() {
     best_ = -1;
     dirty_ = false;
-    int64_t v = read_best_file(path_);
+    int64_t v = path_.empty() ? -1 : read_best_file(path_);
     if (v == -2)
         fprintf(stderr, "zariz: the best score in '%s' is unreadable; starting without one (the file is kept)\n",
                 zp::printable(path_).c_str());
     else
         best_ = v;
+    if (store_key_.empty()) return;
+    // Kept in the saved values now; a best in the file of old counts too.
+    int64_t kept = -1;
+    if (KZ_SaveGetNumber(store_key_.c_str(), &kept) == KZ_OK && kept >= 0 && kept <= MAX_SCORE && kept > best_)
+        best_ = kept;
+    else if (best_ > 0)
+        dirty_ = true;
 }
 
 bool BestScore::offer(int64_t score) {
@@ -228,6 +236,11 @@ bool BestScore::offer(int64_t score) {
 // takes no lock (an older one) can still race; nothing else can.
 bool BestScore::save() {
     if (!dirty_) return true;
+    if (!store_key_.empty()) {
+        if (KZ_SaveSetNumber(store_key_.c_str(), best_) != KZ_OK) return false;
+        dirty_ = false;
+        return true;
+    }
     auto fail = [&](const char* what, int err) {
         fprintf(stderr, "zariz: could not keep the best score in '%s': %s: %s\n", zp::printable(path_).c_str(), what,
                 strerror(err));

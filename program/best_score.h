@@ -42,6 +42,12 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Keeps the best score under `key` in the game's saved values (kz_game.h)
+    // from now on, rather than in the file: load() takes the larger of the
+    // two, so that a best kept in the file before is not lost; save() writes
+    // only the saved values.
+    void keep_in_store(std::string key) { store_key_ = std::move(key); }
+
     // For tests: called once the new contents are safely in the temporary
     // file, before the rename (under the lock); returning false stops the
     // write there, as a crash at that moment would.
@@ -51,6 +57,7 @@ private:
     bool save_locked(const std::string& dir, const std::function<bool(const char*, int)>& fail);
 
     std::string path_;
+    std::string store_key_;
     int64_t best_ = -1;
     bool dirty_ = false;
 };

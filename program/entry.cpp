@@ -33,6 +33,7 @@
 #include "program/output_file.h"
 #include "program/recorder.h"
 #include "program/replay.h"
+#include "program/saved_values.h"
 #include "program/replay_window.h"
 #include "program/signals.h"
 
@@ -429,7 +430,11 @@ int main(int argc, char** argv) {
             return zp::flush_stdout(program) ? 0 : 1;
         }
         if (zp::settings.version) {
-            printf("%s %s\n", program, ZARIZ_VERSION);
+            // A game that names itself (kz_game.h) gives its own name and version.
+            if (!zp::game_name().empty())
+                printf("%s %s\n", zp::game_name().c_str(), zp::game_version().c_str());
+            else
+                printf("%s %s\n", program, ZARIZ_VERSION);
             return zp::flush_stdout(program) ? 0 : 1;
         }
     }
@@ -470,10 +475,18 @@ int main(int argc, char** argv) {
         }
     }
     {
-        // A replay names the program that made it: by default the executable's name.
+        // A replay names the program that made it: the game's name, else the
+        // executable's (which also names the folder of its saved values).
         std::string name = program;
         if (zp::ends_with(program, ".exe")) name.resize(name.size() - 4);
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        zp::set_default_game_name(name);
+        if (!zp::game_name().empty()) name = zp::game_name();
         zp::set_replay_hooks(name.c_str(), nullptr, nullptr);
+        // A game's saved values are the player's: a headless run or a
+        // replay's keeps its own for the run only.
+        zp::set_save_backend(s.headless || replay_file ? zp::SaveBackend{} : zp::file_save_backend());
     }
     for (const zp::ProgramHooks& h : zp::program_hooks())
         if (h.before_display) h.before_display();

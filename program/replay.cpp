@@ -34,11 +34,34 @@ constexpr size_t MAX_RATIO = 1032;
 // Record masks: which of the frame's values changed, and whether a count of
 // further frames follows.
 constexpr uint8_t M_X = 1, M_Y = 2, M_BUTTONS = 4, M_STEP = 8, M_MORE = 16;
+// Version 2: the record goes on with the keyboard, the pointer or the gamepads.
+constexpr uint8_t M_EXTRA = 32;
+// What the extra part holds: the keys that changed, the pointer, each pad.
+constexpr uint8_t X_KEYS = 1, X_POINTER = 2, X_PAD0 = 4;  // X_PAD0 << p for pad p
+constexpr uint8_t X_ALL = uint8_t(X_KEYS | X_POINTER | (((1 << KZ_TAP_PADS) - 1) * X_PAD0));
+// The most bytes a record takes: the original's part, and the extra part
+// (every key, the pointer, every pad with its axes at their longest).
+constexpr size_t MAX_BASE_RECORD = 17;
+constexpr size_t MAX_RECORD = MAX_BASE_RECORD + 1 + (2 + 255) + (1 + 2 + 2) + KZ_TAP_PADS * (1 + 3 + KZ_TAP_AXES * 3);
 
 uint8_t buttons_of(const KZ_FrameInput& in) { return uint8_t((in.held & 1) | (in.keys & KZ_TAPKEY_ALL) << 1); }
 
+bool same_keys(const KZ_FrameInput& a, const KZ_FrameInput& b) {
+    return std::equal(a.keymap, a.keymap + KZ_TAP_KEYBYTES, b.keymap);
+}
+bool same_pointer(const KZ_FrameInput& a, const KZ_FrameInput& b) {
+    return a.hover == b.hover && a.hx == b.hx && a.hy == b.hy;
+}
+
+uint8_t extra_of(const KZ_FrameInput& before, const KZ_FrameInput& now) {
+    uint8_t x = uint8_t((same_keys(before, now) ? 0 : X_KEYS) | (same_pointer(before, now) ? 0 : X_POINTER));
+    for (int p = 0; p < KZ_TAP_PADS; p++)
+        if (!(before.pads[p] == now.pads[p])) x |= uint8_t(X_PAD0 << p);
+    return x;
+}
+
 bool same(const KZ_FrameInput& a, const KZ_FrameInput& b) {
-    return a.x == b.x && a.y == b.y && buttons_of(a) == buttons_of(b) && a.step == b.step;
+    return a.x == b.x && a.y == b.y && buttons_of(a) == buttons_of(b) && a.step == b.step && extra_of(a, b) == 0;
 }
 
 void put_varint(std::vector<uint8_t>& out, uint32_t v) {
@@ -57,11 +80,35 @@ void put_record(std::vector<uint8_t>& out, const KZ_FrameInput& before, const KZ
     const uint8_t mask = uint8_t((now.x != before.x ? M_X : 0) | (now.y != before.y ? M_Y : 0) |
                                  (buttons_of(now) != buttons_of(before) ? M_BUTTONS : 0) |
                                  (now.step != before.step ? M_STEP : 0) | (count > 1 ? M_MORE : 0));
-    out.push_back(mask);
+    const uint8_t extra = extra_of(before, now);
+    out.push_back(uint8_t(mask | (extra ? M_EXTRA : 0)));
     if (mask & M_X) put_varint(out, zigzag(now.x - before.x));
     if (mask & M_Y) put_varint(out, zigzag(now.y - before.y));
     if (mask & M_BUTTONS) out.push_back(buttons_of(now));
     if (mask & M_STEP) put_varint(out, now.step);
+    if (extra) {
+        out.push_back(extra);
+        if (extra & X_KEYS) {
+            std::vector<uint8_t> changed;
+            for (int k = 0; k < 256; k++)
+                if (((before.keymap[k >> 3] ^ now.keymap[k >> 3]) >> (k & 7)) & 1) changed.push_back(uint8_t(k));
+            put_varint(out, uint32_t(changed.size()));
+            out.insert(out.end(), changed.begin(), changed.end());
+        }
+        if (extra & X_POINTER) {
+            out.push_back(now.hover);
+            put_varint(out, uint32_t(now.hx));
+            put_varint(out, uint32_t(now.hy));
+        }
+        for (int p = 0; p < KZ_TAP_PADS; p++) {
+            if (!(extra & (X_PAD0 << p))) continue;
+            const KZ_TapPad& pad = now.pads[p];
+            out.push_back(pad.connected);
+            if (!pad.connected) continue;
+            put_varint(out, pad.buttons);
+            for (int16_t a : pad.axes) put_varint(out, zigzag(a));
+        }
+    }
     if (mask & M_MORE) put_varint(out, count - 1);
 }
 
@@ -139,10 +186,58 @@ bool good_text(const std::string& s) {
 // Reads one record at `r` onto `now`; `first`: the input's first record, the
 // only one that may change nothing. False for a record that is not well
 // formed or not in the shortest form.
-bool read_record(Reader& r, KZ_FrameInput& now, uint32_t& count, bool first) {
+// The extra part of a record (version 2): what it changes must change.
+bool read_extra(Reader& r, KZ_FrameInput& now) {
+    uint8_t extra = 0;
+    if (!r.number(extra) || extra == 0 || (extra & ~X_ALL)) return false;
+    uint32_t v = 0;
+    if (extra & X_KEYS) {
+        uint32_t n = 0;
+        if (!r.varint(n) || n == 0 || n > 255) return false;
+        int last = 0;
+        for (uint32_t i = 0; i < n; i++) {
+            uint8_t k = 0;
+            // Key codes 1..255, each once, in order.
+            if (!r.number(k) || k <= last) return false;
+            last = k;
+            now.keymap[k >> 3] ^= uint8_t(1u << (k & 7));
+        }
+    }
+    if (extra & X_POINTER) {
+        const KZ_FrameInput before = now;
+        uint8_t hover = 0;
+        uint32_t hx = 0, hy = 0;
+        if (!r.number(hover) || hover > 1 || !r.varint(hx) || hx >= uint32_t(KZ_SCREEN_W) || !r.varint(hy) ||
+            hy >= uint32_t(KZ_SCREEN_H))
+            return false;
+        now.hover = hover;
+        now.hx = int16_t(hx);
+        now.hy = int16_t(hy);
+        if (same_pointer(before, now)) return false;
+    }
+    for (int p = 0; p < KZ_TAP_PADS; p++) {
+        if (!(extra & (X_PAD0 << p))) continue;
+        KZ_TapPad pad;
+        if (!r.number(pad.connected) || pad.connected > 1) return false;
+        if (pad.connected) {
+            if (!r.varint(v) || v >= (1u << KZ_TAP_BUTTONS)) return false;
+            pad.buttons = uint16_t(v);
+            for (int16_t& a : pad.axes) {
+                if (!r.varint(v) || v > 65535) return false;
+                a = int16_t(unzigzag(v));
+            }
+        }
+        if (pad == now.pads[p]) return false;
+        now.pads[p] = pad;
+    }
+    return true;
+}
+
+bool read_record(Reader& r, KZ_FrameInput& now, uint32_t& count, bool first, bool extended) {
     uint8_t mask = 0;
-    if (!r.number(mask) || (mask & ~uint8_t(M_X | M_Y | M_BUTTONS | M_STEP | M_MORE))) return false;
-    if (!first && !(mask & (M_X | M_Y | M_BUTTONS | M_STEP))) return false;
+    const uint8_t allowed = uint8_t(M_X | M_Y | M_BUTTONS | M_STEP | M_MORE | (extended ? M_EXTRA : 0));
+    if (!r.number(mask) || (mask & ~allowed)) return false;
+    if (!first && !(mask & (M_X | M_Y | M_BUTTONS | M_STEP | M_EXTRA))) return false;
     uint32_t v = 0;
     // A move of nothing is no change; a move off the screen no stylus's.
     if (mask & M_X) {
@@ -167,6 +262,7 @@ bool read_record(Reader& r, KZ_FrameInput& now, uint32_t& count, bool first) {
         if (!r.varint(v) || v == now.step) return false;
         now.step = v;
     }
+    if ((mask & M_EXTRA) && !read_extra(r, now)) return false;
     count = 1;
     if (mask & M_MORE) {
         if (!r.varint(v) || v == 0 || v >= REPLAY_MAX_FRAMES) return false;
@@ -176,13 +272,13 @@ bool read_record(Reader& r, KZ_FrameInput& now, uint32_t& count, bool first) {
 }
 
 // The encoded input holds exactly `frames` frames, each record well formed.
-bool check_input(const std::vector<uint8_t>& input, uint32_t frames, std::string& why) {
+bool check_input(const std::vector<uint8_t>& input, uint32_t frames, bool extended, std::string& why) {
     Reader r(input.data(), input.size());
     KZ_FrameInput now{};
     uint64_t total = 0;
     for (bool first = true; r.left(); first = false) {
         uint32_t count = 0;
-        if (!read_record(r, now, count, first)) {
+        if (!read_record(r, now, count, first, extended)) {
             why = "the input is corrupt (a malformed record at byte " + std::to_string(input.size() - r.left()) + ")";
             return false;
         }
@@ -197,6 +293,18 @@ bool check_input(const std::vector<uint8_t>& input, uint32_t frames, std::string
         return false;
     }
     return true;
+}
+
+// Whether well-formed input uses what only version 2 has.
+bool input_extended(const std::vector<uint8_t>& input) {
+    Reader r(input.data(), input.size());
+    KZ_FrameInput now{};
+    for (bool first = true; r.left(); first = false) {
+        if (*r.here() & M_EXTRA) return true;
+        uint32_t count = 0;
+        if (!read_record(r, now, count, first, true)) return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -233,7 +341,7 @@ KZ_FrameInput InputCursor::next() {
     Reader r(body_->data() + at_, body_->size() - at_);
     uint32_t count = 1;
     // Checked already by read_replay; a record that fails here ends the input.
-    if (!read_record(r, now_, count, at_ == 0)) {
+    if (!read_record(r, now_, count, at_ == 0, true)) {
         at_ = body_->size();
         return now_;
     }
@@ -258,7 +366,9 @@ bool write_replay(const Replay& replay, std::vector<uint8_t>& out, std::string& 
         why = "the input is too large";
         return false;
     }
-    if (!check_input(replay.input, h.frames, why)) return false;
+    if (!check_input(replay.input, h.frames, true, why)) return false;
+    // Input the original's stylus, keys and step describe stays version 1.
+    const uint16_t version = input_extended(replay.input) ? REPLAY_VERSION : REPLAY_VERSION_ORIGINAL;
     uLongf packed_size = compressBound(uLong(replay.input.size()));
     std::vector<uint8_t> packed(packed_size);
     if (compress2(packed.data(), &packed_size, replay.input.data(), uLong(replay.input.size()), 9) != Z_OK) {
@@ -267,7 +377,7 @@ bool write_replay(const Replay& replay, std::vector<uint8_t>& out, std::string& 
     }
     out.clear();
     out.insert(out.end(), MAGIC, MAGIC + sizeof MAGIC);
-    put<uint16_t>(out, REPLAY_VERSION);
+    put<uint16_t>(out, version);
     for (const std::string* s : {&h.program, &h.program_version, &h.engine_version}) {
         out.push_back(uint8_t(s->size()));
         out.insert(out.end(), s->begin(), s->end());
@@ -298,9 +408,9 @@ bool read_replay(const uint8_t* data, size_t size, Replay& out, std::string& why
     if (!r.bytes(magic, sizeof magic) || memcmp(magic, MAGIC, sizeof MAGIC) != 0) return refuse("not a replay");
     uint16_t version = 0;
     if (!r.number(version)) return refuse("cut short in its header");
-    if (version != REPLAY_VERSION)
-        return refuse("a replay of format version " + std::to_string(version) + "; this program reads version " +
-                      std::to_string(REPLAY_VERSION));
+    if (version != REPLAY_VERSION && version != REPLAY_VERSION_ORIGINAL)
+        return refuse("a replay of format version " + std::to_string(version) + "; this program reads versions " +
+                      std::to_string(REPLAY_VERSION_ORIGINAL) + " and " + std::to_string(REPLAY_VERSION));
     Replay rp;
     ReplayHeader& h = rp.head;
     if (!r.text(h.program) || !r.text(h.program_version) || !r.text(h.engine_version))
@@ -325,7 +435,7 @@ bool read_replay(const uint8_t* data, size_t size, Replay& out, std::string& why
         return refuse("corrupt header (input of " + std::to_string(input_size) + " bytes from " +
                       std::to_string(packed_size) + " packed)");
     // Every frame takes at least a share of a record; no frame more than a whole one.
-    if (uint64_t(input_size) > uint64_t(h.frames) * 17)
+    if (uint64_t(input_size) > uint64_t(h.frames) * (version == REPLAY_VERSION ? MAX_RECORD : MAX_BASE_RECORD))
         return refuse("corrupt header (more input than " + std::to_string(h.frames) + " frames take)");
 
     rp.input.resize(input_size);
@@ -344,7 +454,8 @@ bool read_replay(const uint8_t* data, size_t size, Replay& out, std::string& why
     if (!r.number(rp.outcome.picture) || !r.number(rp.outcome.audio) || !r.bytes(tail, 4) ||
         memcmp(tail, TRAILER_MAGIC, 4) != 0 || r.left() != 0)
         return refuse("corrupt trailer");
-    if (!check_input(rp.input, h.frames, why)) return false;
+    if (!check_input(rp.input, h.frames, version == REPLAY_VERSION, why)) return false;
+    h.version = version;
     out = std::move(rp);
     return true;
 }

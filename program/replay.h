@@ -19,7 +19,11 @@
 
 namespace zp {
 
-constexpr uint16_t REPLAY_VERSION = 1;
+// The format's version a replay is written in: 2 when its input holds the
+// keyboard, the pointer or the gamepads (kz_game.h), 1 otherwise, as before
+// them; both are read.
+constexpr uint16_t REPLAY_VERSION = 2;
+constexpr uint16_t REPLAY_VERSION_ORIGINAL = 1;
 // The most frames a replay may hold: 58 hours at 40 frames a second. A file
 // of a few bytes could otherwise ask for days of play.
 constexpr uint32_t REPLAY_MAX_FRAMES = 1u << 23;
@@ -45,6 +49,7 @@ struct ReplayHeader {
     ReplayEnd end = ReplayEnd::Stopped;
     bool has_score = false;
     int64_t score = 0;
+    uint16_t version = REPLAY_VERSION_ORIGINAL;  // as read; a write chooses its own
 };
 
 // What a run came to: the last picture shown and the run's sound (the two

@@ -85,10 +85,10 @@ const zp::ProgramOptions game_options = {
      },
      "the game plays by itself (a simple pilot steers the stylus)"},
     {"--best-file", "FILE",
-     "keep the best score in FILE (default:\n"
-     "$XDG_DATA_HOME/zariz/best-score, on Windows\n"
-     "%APPDATA%\\zariz\\best-score; headless runs keep\n"
-     "none unless given this)",
+     "keep the best score in FILE (default: the game's saved\n"
+     "values in $XDG_DATA_HOME/zariz/saved, on Windows\n"
+     "%APPDATA%\\zariz\\saved; headless runs keep none\n"
+     "unless given this)",
      [](const char* v) {
          if (!*v) return std::string("--best-file needs a file name");
          best_file = v;
@@ -128,6 +128,9 @@ const zp::ProgramHooks game_hooks = {
         if (!app::read_played(played_file)) notes.hint = HINT;
         replays_dir = app::replays_beside(path);
         best = std::make_unique<app::BestScore>(path);
+        // The player's best moves into the game's saved values; a file named
+        // on the command line keeps it as before.
+        if (!best_file) best->keep_in_store("best-score");
         best->load();
         show_best();
         game::on_refresh = follow_score;

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "kz_game.h"
+#include "kz_gamehost.h"
 #include "program/best_score.h"
 
 namespace {
@@ -270,6 +272,58 @@ TEST(BestScorePlace, FollowsTheDataDirectory) {
     EXPECT_EQ(app::default_best_file(), "");
     if (!saved_home.empty()) setenv("HOME", saved_home.c_str(), 1);
     if (!saved_data.empty()) setenv("XDG_DATA_HOME", saved_data.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The best score moved into the game's saved values: a best kept in the file
+// by an earlier version still counts, the larger wins, and only the store is
+// written from then on.
+TEST_F(BestScoreFile, KeptInTheSavedValuesWithTheFileOfOldStillCounting) {
+    const std::string store_dir = dir + "/store";
+    const struct {
+        const char* file;     // the old file's text (null: none)
+        int64_t stored;       // in the store before (-1: none)
+        int64_t loaded;       // the best after load
+    } cases[] = {
+        {"500\n", -1, 500},   // the player's old best moves over
+        {"500\n", 900, 900},  // the store's is larger
+        {"900\n", 500, 900},
+        {nullptr, 700, 700},
+        {"junk", 300, 300},   // a corrupt old file costs nothing
+        {nullptr, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        std::filesystem::remove_all(store_dir);
+        std::filesystem::remove(file);
+        zp::set_save_backend(zp::SaveBackend{});  // the store empty, in memory
+        if (c.stored >= 0) {
+            ASSERT_EQ(KZ_SaveSetNumber("best-score", c.stored), KZ_OK);
+        }
+        if (c.file) put(file, c.file);
+        app::BestScore best(file);
+        best.keep_in_store("best-score");
+        testing::internal::CaptureStderr();
+        best.load();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(best.best(), c.loaded);
+        EXPECT_TRUE(best.save());
+        int64_t kept = -1;
+        EXPECT_EQ(KZ_SaveGetNumber("best-score", &kept), c.loaded >= 0 ? KZ_OK : KZ_ENOTFOUND);
+        if (c.loaded >= 0) {
+            EXPECT_EQ(kept, c.loaded);
+        }
+        // A better round reaches the store; the old file is left as it was.
+        EXPECT_TRUE(best.offer(5000));
+        EXPECT_TRUE(best.save());
+        EXPECT_EQ(KZ_SaveGetNumber("best-score", &kept), KZ_OK);
+        EXPECT_EQ(kept, 5000);
+        EXPECT_EQ(get(file), c.file ? c.file : "");
+    }
+    zp::set_save_backend({});
 }
 
 }  // namespace

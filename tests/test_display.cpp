@@ -20,6 +20,8 @@
 #include "display/headless.h"
 #include "display/picture.h"
 #include "display/sdl.h"
+#include "kz_game.h"
+#include "kz_gamehost.h"
 #include "program/capture.h"
 #include "program/keys.h"
 #include "program/recorder.h"
@@ -119,6 +121,60 @@ TEST(SdlDisplay, KeysAndTouchesBecomeTheStylusAndPad) {
         KZ_Refresh();
         EXPECT_EQ(Stylus.held, 0);
     });
+    if (!ran) no_display();
+}
+
+// A game's own input on the desktop: any key, the mouse with no button, a game
+// controller (SDL's virtual one), and the title the game gives its window.
+TEST(SdlDisplay, AGamesOwnKeysPointerGamepadAndTitle) {
+    bool ran = run_on_sdl([] {
+        ASSERT_EQ(KZ_KeyState(KZ_KEY_A), 0);
+        ASSERT_EQ(KZ_SetWindowTitle("Bricks"), KZ_OK);
+        EXPECT_STREQ(SDL_GetWindowTitle(the_window()), "Bricks");
+        push_key(SDL_KEYDOWN, SDLK_a, KMOD_NONE);
+        push_key(SDL_KEYDOWN, SDLK_F5, KMOD_NONE);
+        KZ_Refresh();
+        EXPECT_EQ(KZ_KeyState(KZ_KEY_A), KZ_HELD | KZ_PRESSED);
+        EXPECT_EQ(KZ_KeyState(KZ_KEY_F5), KZ_HELD | KZ_PRESSED);
+        push_key(SDL_KEYUP, SDLK_a, KMOD_NONE);
+        KZ_Refresh();
+        EXPECT_EQ(KZ_KeyState(KZ_KEY_A), KZ_RELEASED);
+
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(the_window());
+        e.motion.x = 100;
+        e.motion.y = 200;
+        SDL_PushEvent(&e);
+        KZ_Refresh();
+        int x = 0, y = 0;
+        EXPECT_EQ(KZ_PointerPosition(&x, &y), 1);
+        EXPECT_EQ(x, 100);
+        EXPECT_EQ(y, 200);
+        EXPECT_EQ(Stylus.held, 0);
+
+        // A controller plugged in takes slot 0; its A button is Pad's action.
+        const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+        if (device < 0) return;  // no virtual joysticks in this SDL: the rest is untested here
+        SDL_Joystick* joystick = SDL_JoystickOpen(device);
+        ASSERT_NE(joystick, nullptr);
+        KZ_Refresh();
+        EXPECT_EQ(KZ_GamepadConnected(0), 1);
+        SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 30000);
+        KZ_Refresh();
+        EXPECT_EQ(KZ_GamepadButtonState(0, KZ_PAD_A), KZ_HELD | KZ_PRESSED);
+        EXPECT_EQ(Pad.pressed.action, 1);
+        EXPECT_EQ(Pad.held.right, 1);
+        SDL_JoystickClose(joystick);
+        SDL_JoystickDetachVirtual(device);
+        KZ_Refresh();
+        KZ_Refresh();
+        EXPECT_EQ(KZ_GamepadConnected(0), 0);
+        EXPECT_EQ(Pad.held.right, 0);
+    });
+    zp::reset_game_identity();
+    kz_resetrawinput();
     if (!ran) no_display();
 }
 

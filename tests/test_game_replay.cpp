@@ -125,7 +125,7 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithTheirReason) {
         const char* reason;
     } cases[] = {
         {"not a replay", [](auto& f) { f[1] = 'z'; }, "not a replay"},
-        {"a later version", [](auto& f) { f[AT_VERSION] = 2; }, "format version 2"},
+        {"a later version", [](auto& f) { f[AT_VERSION] = 3; }, "format version 3"},
         {"a name with a space", [](auto& f) { f[11] = ' '; }, "printable"},
         {"a name longer than the file", [](auto& f) { f[10] = 200; }, "printable"},
         {"no frames", [](auto& f) { put32(f, AT_FRAMES, 0); }, "0 frames"},
@@ -173,7 +173,7 @@ TEST(ReplayFile, InputNotInItsOneFormIsRefused) {
         {"a value written longer than it is", {0x01, 0x85, 0x00}, 1},
         {"a change to the value it had", {0x01, 0x00}, 1},
         {"unknown buttons", {0x04, 64}, 1},
-        {"an unknown mask bit", {0x20}, 1},
+        {"an unknown mask bit", {0x40}, 1},
         {"a count of one more frame written as a run", {0x10, 0x00}, 1},
         {"a record cut short", {0x08, 0x80}, 1},
     };

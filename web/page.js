@@ -184,6 +184,7 @@
   // and shown again (the game pauses, as a minimised window does).
 
   const STYLUS_DOWN = 1, STYLUS_MOVE = 2, STYLUS_UP = 3, KEY_DOWN = 4, KEY_UP = 5, HIDDEN = 6, SHOWN = 7, CLOSE = 8;
+  const POINTER_AT = 9, POINTER_OUT = 10;
   const input = [];
   let wake = null;          // ends the program's current sleep early
   function queue(kind, a = 0, b = 0) {
@@ -218,11 +219,17 @@
   });
   canvas.addEventListener('pointermove', (event) => {
     if (event.pointerId === pointer) queue(STYLUS_MOVE, ...place(event));
+    // A mouse or pen over the picture with no button held: the game's pointer.
+    else if (pointer === null && event.pointerType !== 'touch') queue(POINTER_AT, ...place(event));
+  });
+  canvas.addEventListener('pointerleave', (event) => {
+    if (pointer === null && event.pointerType !== 'touch') queue(POINTER_OUT);
   });
   function lift(event) {
     if (event.pointerId !== pointer) return;
     pointer = null;
     queue(STYLUS_UP, ...place(event));
+    if (event.pointerType === 'touch') queue(POINTER_OUT);  // no pointer between touches
   }
   canvas.addEventListener('pointerup', lift);
   canvas.addEventListener('pointercancel', lift);
@@ -315,9 +322,42 @@
       return;
     }
     const vk = keys[event.key];
-    if (!vk) return;
+    if (!vk) return otherKey(event);
     event.preventDefault();
     queue(event.type === 'keydown' ? KEY_DOWN : KEY_UP, vk);
+  }
+  // The rest of the keyboard, for a game's own keys (by place, whatever the
+  // layout writes there); the browser keeps its function keys and shortcuts.
+  const otherKeys = { Backspace: 0x08, Tab: 0x09, ShiftLeft: 0x10, ShiftRight: 0x10, ControlLeft: 0x11,
+    ControlRight: 0x11, CapsLock: 0x14, PageUp: 0x21, PageDown: 0x22, End: 0x23, Home: 0x24, Insert: 0x2D,
+    Delete: 0x2E, NumpadMultiply: 0x6A, NumpadAdd: 0xBB, NumpadSubtract: 0xBD, NumpadDecimal: 0x6E,
+    NumpadDivide: 0x6F, NumpadEnter: 0x0D, Semicolon: 0xBA, Equal: 0xBB, Comma: 0xBC, Minus: 0xBD,
+    Period: 0xBE, Slash: 0xBF, Backquote: 0xC0, BracketLeft: 0xDB, Backslash: 0xDC, BracketRight: 0xDD,
+    Quote: 0xDE };
+  function otherKey(event) {
+    const c = event.code || '';
+    let vk = otherKeys[c];
+    if (!vk && /^Key[A-Z]$/.test(c)) vk = c.charCodeAt(3);
+    else if (!vk && /^Digit[0-9]$/.test(c)) vk = c.charCodeAt(5);
+    else if (!vk && /^Numpad[0-9]$/.test(c)) vk = 0x60 + c.charCodeAt(6) - 0x30;
+    else if (!vk && /^F([1-9]|1[0-2])$/.test(c)) vk = 0x6F + Number(c.slice(1));
+    if (!vk) return;
+    const browsers = /^F/.test(c) || event.ctrlKey || event.altKey || event.metaKey;
+    if (!browsers) event.preventDefault();
+    queue(event.type === 'keydown' ? KEY_DOWN : KEY_UP, vk, event.type === 'keydown' && event.repeat ? 1 : 0);
+  }
+  // Gamepads in the standard layout, for slot `n` (the browser's own
+  // numbering): [buttons, six axes] as the game numbers them, or null.
+  const padButtons = [0, 1, 2, 3, 8, 16, 9, 10, 11, 4, 5, 12, 13, 14, 15];
+  function gamepad(n) {
+    const pad = navigator.getGamepads ? navigator.getGamepads()[n] : null;
+    if (!pad || !pad.connected) return null;
+    let buttons = 0;
+    padButtons.forEach((b, i) => { if (pad.buttons[b] && pad.buttons[b].pressed) buttons |= 1 << i; });
+    const stick = (v) => Math.max(-32768, Math.min(32767, Math.round((v || 0) * 32767)));
+    const trigger = (b) => stick(pad.buttons[b] ? pad.buttons[b].value : 0);
+    return [buttons, stick(pad.axes[0]), stick(pad.axes[1]), stick(pad.axes[2]), stick(pad.axes[3]),
+      trigger(6), trigger(7)];
   }
   window.addEventListener('keydown', key);
   window.addEventListener('keyup', key);
@@ -666,6 +706,15 @@
       },
       audio: play,
       underruns: () => sound.underruns,
+      gamepad,
+      // A game's saved values (kz_game.h), one local-storage item each game;
+      // null when there are none or the page may not keep any.
+      loadSaved(game) {
+        try { return localStorage.getItem('zariz-saved:' + game); } catch (e) { return null; }
+      },
+      storeSaved(game, text) {
+        try { localStorage.setItem('zariz-saved:' + game, text); return true; } catch (e) { return false; }
+      },
       // Frames of sound handed to the speakers so far.
       soundFrames: () => sound.frames,
       // The program has closed its window: it has ended.
