@@ -24,10 +24,6 @@ add_library(zariz_desktop STATIC ${ZARIZ_DIR}/program/best_score.cpp ${ZARIZ_DIR
             ${ZARIZ_DIR}/program/strip.cpp)
 target_include_directories(zariz_desktop PUBLIC ${ZARIZ_DIR})
 target_link_libraries(zariz_desktop PUBLIC zariz_engine)
-if(WIN32)
-  # The roaming application-data known folder (best_score.cpp).
-  target_link_libraries(zariz_desktop PRIVATE shell32 ole32 uuid)
-endif()
 target_compile_features(zariz_desktop PUBLIC cxx_std_20)
 
 # The desktop executable: the shared process entry and the game.
@@ -40,7 +36,9 @@ if(WIN32)
   target_sources(zariz PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/zariz.rc)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/zariz.rc PROPERTIES OBJECT_DEPENDS ${ZARIZ_ICO})
 endif()
-target_link_libraries(zariz PRIVATE zariz_main zariz_game zariz_desktop)
+# The desktop side before the entry: the best score's folder is the saved
+# values' (the entry's program services).
+target_link_libraries(zariz PRIVATE zariz_game zariz_desktop zariz_main)
 if(NOT ZARIZ_GAME)
   set_target_properties(zariz PROPERTIES EXCLUDE_FROM_ALL ON)
 endif()

@@ -27,7 +27,7 @@ if(ZARIZ_PNG AND NOT EMSCRIPTEN)
   target_compile_definitions(zariz_program PRIVATE ZARIZ_LIBPNG)
 endif()
 if(WIN32)
-  # The Pictures known folder (capture.cpp).
+  # The known folders: the pictures (capture.cpp), the application data (saved_values.cpp).
   target_link_libraries(zariz_program PRIVATE shell32 ole32 uuid)
 endif()
 

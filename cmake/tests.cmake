@@ -139,7 +139,8 @@ if(ZARIZ_TESTS)
   target_link_libraries(test_game_replay PRIVATE zariz_program)
   target_link_libraries(test_author_input PRIVATE zariz_program)
   if(TARGET test_best_score)
-    target_link_libraries(test_best_score PRIVATE zariz_desktop)
+    # Its folders come from the saved values' (the program's).
+    target_link_libraries(test_best_score PRIVATE zariz_desktop zariz_program)
   endif()
   target_link_libraries(test_strip PRIVATE zariz_desktop)
   # The program itself, run as a user would.

@@ -8,8 +8,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
 #else
 #include <sys/file.h>
 #endif
@@ -21,6 +19,7 @@
 
 #include "kz_game.h"
 #include "program/file_io.h"
+#include "program/saved_values.h"
 
 namespace app {
 namespace {
@@ -155,29 +154,8 @@ std::string replays_beside(const std::string& best_path) {
 }
 
 std::string default_best_file() {
-#ifdef _WIN32
-    // The roaming application-data known folder (%APPDATA%): the user's own,
-    // kept and carried along with the profile; HOME means nothing there.
-    PWSTR wide = nullptr;
-    std::string dir;
-    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &wide) == S_OK) {
-        const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-        if (n > 1) {
-            dir.resize(size_t(n));
-            WideCharToMultiByte(CP_ACP, 0, wide, -1, dir.data(), n, nullptr, nullptr);
-            dir.resize(size_t(n - 1));
-        }
-    }
-    CoTaskMemFree(wide);
-    return dir.empty() ? "" : dir + "\\zariz\\best-score";
-#else
-    // XDG's base-directory rules say a relative path is to be ignored.
-    const char* data = getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/') return std::string(data) + "/zariz/best-score";
-    const char* home = getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/share/zariz/best-score";
-    return "";
-#endif
+    const std::string dir = zp::game_data_dir("zariz");
+    return dir.empty() ? std::string() : in_dir(dir, "best-score");
 }
 
 int64_t read_best_file(const std::string& path) {

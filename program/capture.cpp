@@ -18,13 +18,12 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
 #endif
 
 #include "display/picture.h"
 #include "program/capture.h"
 #include "program/output_file.h"
+#include "program/saved_values.h"
 
 namespace zp {
 namespace {
@@ -188,23 +187,6 @@ bool is_dir(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-#ifdef _WIN32
-// The user's Pictures known folder, in the narrow code page the file calls take.
-std::string known_pictures() {
-    PWSTR wide = nullptr;
-    std::string out;
-    if (SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &wide) == S_OK) {
-        const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-        if (n > 1) {
-            out.resize(size_t(n));
-            WideCharToMultiByte(CP_ACP, 0, wide, -1, out.data(), n, nullptr, nullptr);
-            out.resize(size_t(n - 1));
-        }
-    }
-    CoTaskMemFree(wide);
-    return out;
-}
-#endif
 
 }  // namespace
 
@@ -233,7 +215,7 @@ std::string pictures_dir() {
     const char* pictures = getenv("XDG_PICTURES_DIR");
     if (pictures && is_dir(pictures)) return pictures;
 #ifdef _WIN32
-    if (std::string known = known_pictures(); is_dir(known)) return known;
+    if (std::string known = known_folder(KnownFolder::Pictures); is_dir(known)) return known;
 #endif
     const char* home_env = getenv("HOME");
     const std::string home = home_env && home_env[0] == '/' ? home_env : "";

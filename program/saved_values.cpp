@@ -7,6 +7,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 #endif
 
 #include <cerrno>
@@ -41,10 +43,32 @@ std::string file_in(const std::string& fixed, const std::string& game) {
 
 }  // namespace
 
+#ifdef _WIN32
+std::string known_folder(KnownFolder which) {
+    PWSTR wide = nullptr;
+    std::string out;
+    const KNOWNFOLDERID& id = which == KnownFolder::Pictures ? FOLDERID_Pictures : FOLDERID_RoamingAppData;
+    if (SHGetKnownFolderPath(id, 0, nullptr, &wide) == S_OK) {
+        const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        if (n > 1) {
+            out.resize(size_t(n));
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, out.data(), n, nullptr, nullptr);
+            out.resize(size_t(n - 1));
+        }
+    }
+    CoTaskMemFree(wide);
+    return out;
+}
+#endif
+
 std::string game_data_dir(const std::string& game) {
 #ifdef _WIN32
-    const char* appdata = getenv("APPDATA");
-    if (appdata && appdata[0]) return std::string(appdata) + "\\" + game;
+    // The roaming application-data folder: the user's own, carried along
+    // with the profile; HOME means nothing there.
+    std::string appdata = known_folder(KnownFolder::RoamingAppData);
+    if (appdata.empty())
+        if (const char* env = getenv("APPDATA")) appdata = env;
+    return appdata.empty() ? std::string() : appdata + "\\" + game;
 #endif
     // XDG's base-directory rules say a relative path is to be ignored.
     const char* data = getenv("XDG_DATA_HOME");

@@ -13,6 +13,13 @@ namespace zp {
 
 // The user's data folder for `game` ("" when there is none: no home).
 std::string game_data_dir(const std::string& game);
+
+#ifdef _WIN32
+// One of the user's known folders, in the narrow code page the file calls
+// take ("" when Windows knows none).
+enum class KnownFolder { RoamingAppData, Pictures };
+std::string known_folder(KnownFolder which);
+#endif
 // A backend keeping the values in `dir`/saved (a fixed folder: tests); with
 // `dir` empty, in game_data_dir of the game's name at each call.
 SaveBackend file_save_backend(const std::string& dir = "");
