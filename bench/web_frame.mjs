@@ -14,7 +14,7 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { serve } from '../web/serve.mjs';
+import { CHROMIUM, serve } from '../web/serve.mjs';
 
 const dir = process.argv[2] || 'build-web/page';
 const desktop = process.argv[3] || 'build-rel/zariz';
@@ -64,11 +64,7 @@ function browserTicks() {
 }
 
 const { server, url } = await serve(dir);
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync', '--no-first-run'],
-});
+const browser = await chromium.launch(CHROMIUM);
 
 // From the navigation to the hash line, in the page's own clock, and the CPU
 // the browser used meanwhile (a fresh context each time, the browser kept).

@@ -19,20 +19,16 @@
 
 #include "kz_game.h"
 #include "program/file_io.h"
+#include "program/output_file.h"
 #include "program/saved_values.h"
 
 namespace app {
 namespace {
 
+using zp::replace_file;
+using zp::sync_file;
+
 #ifdef _WIN32
-// Windows' C library: fsync is _commit, and rename does
-// not replace a file that is there.
-int sync_file(int fd) { return _commit(fd); }
-int replace_file(const char* from, const char* to) {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-    errno = EACCES;
-    return -1;
-}
 // The whole lock file, exclusively, until it is closed.
 bool lock_file(int fd) {
     OVERLAPPED at{};
@@ -41,8 +37,6 @@ bool lock_file(int fd) {
     return false;
 }
 #else
-int sync_file(int fd) { return fsync(fd); }
-int replace_file(const char* from, const char* to) { return rename(from, to); }
 bool lock_file(int fd) {
     while (flock(fd, LOCK_EX) != 0)
         if (errno != EINTR) return false;

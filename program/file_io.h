@@ -1,10 +1,8 @@
 // What every file the program writes for its user shares: a write that goes
 // on after an interruption, its folders made, a file name as a one-line
 // message shows it, and the local time stamp names carry.
-// Header only: the best score (the game's) and the entry's outputs
-// (ZAriz::main) both use it. (Syncing and replacing a file need Windows'
-// own header, which must stay away from the device's types: each writer
-// keeps those two calls beside its includes.)
+// Header only. (Syncing and replacing a file need Windows' own header, which
+// must stay away from the device's types: those two are in output_file.h.)
 #pragma once
 
 #include <sys/stat.h>

@@ -22,7 +22,6 @@
 #endif
 
 namespace zp {
-namespace {
 
 #ifdef _WIN32
 int sync_file(int fd) { return _commit(fd); }
@@ -35,8 +34,6 @@ int replace_file(const char* from, const char* to) {
 int sync_file(int fd) { return fsync(fd); }
 int replace_file(const char* from, const char* to) { return rename(from, to); }
 #endif
-
-}  // namespace
 
 bool OutputFile::open(const std::string& path, std::string& error) {
     discard();

@@ -11,6 +11,13 @@
 
 namespace zp {
 
+// What writing a file whole needs beyond file_io.h, with Windows' own header
+// kept out of this one: its data synced to the disk (fsync; _commit on
+// Windows), and a rename that replaces the name's file (Windows' rename does
+// not). 0 when done, else -1 with errno set.
+int sync_file(int fd);
+int replace_file(const char* from, const char* to);
+
 class OutputFile {
 public:
     OutputFile() = default;

@@ -17,21 +17,11 @@
 #include <cstring>
 
 #include "program/file_io.h"
+#include "program/output_file.h"
 
 namespace zp {
 namespace {
 
-#ifdef _WIN32
-int sync_file(int fd) { return _commit(fd); }
-int replace_file(const char* from, const char* to) {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-    errno = EACCES;
-    return -1;
-}
-#else
-int sync_file(int fd) { return fsync(fd); }
-int replace_file(const char* from, const char* to) { return rename(from, to); }
-#endif
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif

@@ -7,7 +7,7 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { gzipSync } from 'node:zlib';
-import { serve } from './serve.mjs';
+import { CHROMIUM, serve } from './serve.mjs';
 
 const dir = process.argv[2] || 'build-web/page';
 const require = createRequire(process.env.ZARIZ_NODE_MODULES || `${process.cwd()}/build-web/npm/node_modules/`);
@@ -19,11 +19,7 @@ for (const name of ['zariz.wasm', 'zariz.js', 'index.html', 'page.js', 'sw.js'])
 }
 
 const { server, url } = await serve(dir);
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync', '--no-first-run'],
-});
+const browser = await chromium.launch(CHROMIUM);
 
 const times = [];
 for (let i = 0; i < 5; i++) {

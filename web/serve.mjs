@@ -15,6 +15,14 @@ const TYPES = {
   '.svg': 'image/svg+xml',
 };
 
+// How the tests and measurements start Debian's chromium: headless as root,
+// without the GPU and without the network chatter a fresh profile starts.
+export const CHROMIUM = {
+  executablePath: '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+         '--disable-sync', '--no-first-run'],
+};
+
 // Resolves with the listening server and its address.
 export function serve(dir, port = 0) {
   const root = resolve(dir);

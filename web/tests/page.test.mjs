@@ -9,7 +9,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { serve } from '../serve.mjs';
+import { CHROMIUM, serve } from '../serve.mjs';
 
 const require = createRequire(process.env.ZARIZ_NODE_MODULES || `${process.cwd()}/build-web/npm/node_modules/`);
 const { chromium } = require('playwright-core');
@@ -20,11 +20,7 @@ let browser, server, base;
 
 before(async () => {
   ({ server, url: base } = await serve(process.env.ZARIZ_PAGE || 'build-web/page'));
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run'],
-  });
+  browser = await chromium.launch(CHROMIUM);
 });
 
 after(async () => {

@@ -12,7 +12,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import { serve } from '../serve.mjs';
+import { CHROMIUM, serve } from '../serve.mjs';
 
 const require = createRequire(process.env.ZARIZ_NODE_MODULES || `${process.cwd()}/build-web/npm/node_modules/`);
 const { chromium } = require('playwright-core');
@@ -27,11 +27,7 @@ let browser, server, base, scratch;
 
 before(async () => {
   ({ server, url: base } = await serve(process.env.ZARIZ_PAGE || 'build-web/page'));
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run'],
-  });
+  browser = await chromium.launch(CHROMIUM);
   scratch = mkdtempSync(join(tmpdir(), 'zariz-replay-web-'));
 });
 
