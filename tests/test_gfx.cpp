@@ -106,6 +106,10 @@ struct Sheet {
                     c = 1 + x % 3;  // a run the whole width
                 else if (r == 11)
                     c = x > 20 ? 2 : 0;  // a run over 255 after a skip
+                else if (r == 10)
+                    c = x >= 22 && x < 278 ? 3 : 0;  // a run of 256 exactly: one count and one more
+                else if (r == 9)
+                    c = x < 255 ? 1 : 0;  // a run of 255 exactly, then a skip of 45
                 else if (r > 4 && (x / (7 + y) + y) % 3 == 0)
                     c = 1 + (x + y) % 3;  // short runs
                 indices[size_t(y) * W + x] = uint8_t(c);
