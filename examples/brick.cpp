@@ -19,7 +19,10 @@
 #include "kz_gfx.h"
 #include "kz_sound.h"
 
+// The game's name (its saved values' folder, --version) and its window's
+// title, set before the window opens.
 static const int identity = KZ_SetGameIdentity("brick", "1.0");
+static const int titled = KZ_SetWindowTitle("Brick - a small brick-breaker");
 
 constexpr int COLS = 8, ROWS = 6, BW = 28, BH = 12, TOP = 40;  // the wall of bricks
 constexpr int BAR = 18;                                        // the bar at the top
@@ -43,6 +46,7 @@ struct Game {
     int aim = 0;                  // the demo's offset under the ball
     int lastx = -1;               // the pointer's last position
     int flash = 0;                // frames of the flash a lost ball leaves
+    int boxw = 0;                 // the message's width
 } g;
 
 int snd_paddle = -1, snd_brick = -1, snd_lost = -1, snd_won = -1;
@@ -124,6 +128,10 @@ void show_status() {
 
 // The message in the middle (two lines; "" clears them).
 void message(const char* big, const char* small) {
+    int16_t w1 = 0, w2 = 0, h = 0;
+    KZ_TextSize(4, big, 0, 1, 0, &w1, &h);
+    KZ_TextSize(1, small, 0, 1, 0, &w2, &h);
+    g.boxw = w1 > w2 ? w1 : w2;
     KZ_ClearText(3);
     KZ_ClearText(4);
     if (*big) text(3, -1, 200, big, 0xFFFF, 4);
@@ -191,8 +199,9 @@ void draw_overlay() {
     KZ_FillRect(0, 0, 239, BAR - 1, 0x0000, 20, 0);
     KZ_DrawLine(0, BAR, 239, BAR, 0x8410, 32, 0);
     if (g.state == WON || g.state == LOST) {
-        KZ_FillRect(24, 190, 215, 238, 0x0000, 22, 0);
-        KZ_DrawRect(24, 190, 215, 238, g.state == WON ? 0x07E0 : 0xF800, 32, 0);
+        const int16_t x1 = int16_t(KZ_SCREEN_W / 2 - g.boxw / 2 - 16), x2 = int16_t(KZ_SCREEN_W - 1 - x1);
+        KZ_FillRect(x1, 190, x2, 238, 0x0000, 22, 0);
+        KZ_DrawRect(x1, 190, x2, 238, g.state == WON ? 0x07E0 : 0xF800, 32, 0);
     }
 }
 
@@ -273,7 +282,7 @@ int main() {
     KZ_Init();
     kz_showfps = 0;
     kz_bgcolor = 0x0865;
-    if (identity != KZ_OK || KZ_SetWindowTitle("Brick - a small brick-breaker") != KZ_OK) return 1;
+    if (identity != KZ_OK || titled != KZ_OK) return 1;
     KZ_Image* bricks = make_bricks();
     KZ_Image* ball = make_ball();
     if (!bricks || !ball) {
