@@ -17,6 +17,7 @@
 #include "ZAriz.h"
 #include "kz_game.h"
 #include "kz_gfx.h"
+#include "kz_main.h"
 #include "kz_sound.h"
 
 // The game's name (its saved values' folder, --version) and its window's
@@ -48,6 +49,11 @@ struct Game {
     int flash = 0;                // frames of the flash a lost ball leaves
     int boxw = 0;                 // the message's width
 } g;
+
+// A replay keeps the score (--verify compares it), and its window seeks by
+// running the game again from these values.
+static const zp::ProgramHooks hooks(
+    [] { zp::set_replay_hooks("brick", [] { return int64_t(g.score); }, [] { g = Game{}; }); }, nullptr, nullptr);
 
 int snd_paddle = -1, snd_brick = -1, snd_lost = -1, snd_won = -1;
 
