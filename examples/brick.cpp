@@ -6,7 +6,9 @@
 // in code with KZ_MakeImage (rounded corners and a soft edge, left
 // transparent); the paddle, the bar at the top and the message box are shapes
 // drawn from the layer hook. Score, lives and messages are texts, centred
-// with KZ_TextSize. The best score stays in the game's saved values.
+// with KZ_TextSize. The best score stays in the game's saved values and is
+// shown in the window's title, not in the picture: a replay starts with no
+// saved values, so a picture that showed them would not verify.
 //
 // Until the first key, click, pointer motion or pad input, the paddle plays by
 // itself (a demo), so a headless run draws the same picture every time: all
@@ -23,7 +25,7 @@
 // The game's name (its saved values' folder, --version) and its window's
 // title, set before the window opens.
 static const int identity = KZ_SetGameIdentity("brick", "1.0");
-static const int titled = KZ_SetWindowTitle("Brick - a small brick-breaker");
+static const int titled = KZ_SetWindowTitle("Brick");
 
 constexpr int COLS = 8, ROWS = 6, BW = 28, BH = 12, TOP = 40;  // the wall of bricks
 constexpr int BAR = 18;                                        // the bar at the top
@@ -38,7 +40,6 @@ struct Game {
     State state = SERVE;
     int score = 0, lives = 3, level = 1, left = 0;
     int64_t best = 0;
-    bool newbest = false;
     int px = 120, pw = 44;        // the paddle's centre and width
     int32_t bx = 0, by = 0;       // the ball's centre, 1/256 pixel
     int32_t vx = 0, vy = 0;       // its motion a frame, 1/256 pixel
@@ -126,10 +127,17 @@ void show_status() {
     char s[48];
     std::snprintf(s, sizeof s, "SCORE %d", g.score);
     text(0, 4, 5, s, 0xFFFF, 2);
-    std::snprintf(s, sizeof s, "BEST %lld", static_cast<long long>(g.best));
+    std::snprintf(s, sizeof s, "LEVEL %d", g.level);
     text(1, -1, 5, s, 0xFFE0, 2);
     std::snprintf(s, sizeof s, "LIVES %d", g.lives);
     text(2, -(KZ_SCREEN_W - 4) - 1, 5, s, 0xFFFF, 2);
+}
+
+// The best score, in the window's title.
+void show_best(const char* note) {
+    char s[64];
+    std::snprintf(s, sizeof s, "Brick - best %lld%s", static_cast<long long>(g.best), note);
+    KZ_SetWindowTitle(s);
 }
 
 // The message in the middle (two lines; "" clears them).
@@ -141,7 +149,7 @@ void message(const char* big, const char* small) {
     KZ_ClearText(3);
     KZ_ClearText(4);
     if (*big) text(3, -1, 200, big, 0xFFFF, 4);
-    if (*small) text(4, -1, 222, small, 0xC618, 1);
+    if (*small) text(4, -1, 200 + (*big ? KZ_FontHeight(4) + 8 : 22), small, 0xC618, 1);
 }
 
 void new_wall() {
@@ -162,7 +170,7 @@ void serve() {
 }
 
 void new_game() {
-    g.score = 0, g.lives = 3, g.level = 1, g.newbest = false;
+    g.score = 0, g.lives = 3, g.level = 1;
     new_wall();
     show_status();
     serve();
@@ -172,12 +180,11 @@ void end_game(State state) {
     g.state = state;
     g.wait = 0;
     if (g.score > g.best) {
-        g.best = g.score, g.newbest = true;
+        g.best = g.score;
         KZ_SaveSetNumber("best", g.best);
-        show_status();
+        show_best(" (new)");
     }
-    const char* more = g.newbest ? "A NEW BEST SCORE!" : "CLICK OR PRESS ENTER";
-    message(state == WON ? "YOU WIN" : "GAME OVER", more);
+    message(state == WON ? "YOU WIN" : "GAME OVER", "CLICK OR PRESS ENTER");
     play(state == WON ? snd_won : snd_lost, 120);
 }
 
@@ -310,7 +317,7 @@ int main() {
     snd_brick = make_note(880, 1320, 60);
     snd_lost = make_note(330, 110, 500);
     snd_won = make_note(523, 1046, 600);
-    if (KZ_SaveGetNumber("best", &g.best) != KZ_OK) g.best = 0;
+    if (KZ_SaveGetNumber("best", &g.best) == KZ_OK) show_best("");
     new_game();
 
     for (;;) {
@@ -344,6 +351,7 @@ int main() {
             if (g.state == WON) {  // the next wall, faster
                 g.level++;
                 new_wall();
+                show_status();
                 serve();
             } else {
                 new_game();
