@@ -241,12 +241,13 @@ bool control() {
     }
     const bool go = Stylus.pressed || Pad.pressed.action || (KZ_KeyState(KZ_KEY_UP) & KZ_PRESSED) ||
                     (KZ_KeyState(KZ_KEY_W) & KZ_PRESSED);
-    if (moved || dx || go) g.human = true;
+    if (moved || dx || go || Stylus.held) g.human = true;
     if (!g.human) {  // the demo: keep under the ball, a little off centre
         const int want = (g.state == PLAY ? g.bx >> 8 : 120) + g.aim;
         dx = want > g.px + 4 ? 4 : want < g.px - 4 ? -4 : want - g.px;
     }
-    if (moved || (Stylus.held && over)) g.px = x;
+    if (Stylus.held) g.px = Stylus.x;  // a finger on a touch screen, or a drag
+    else if (moved) g.px = x;
     else g.px += dx;
     g.px = g.px < g.pw / 2 ? g.pw / 2 : g.px > KZ_SCREEN_W - 1 - g.pw / 2 ? KZ_SCREEN_W - 1 - g.pw / 2 : g.px;
     return go;
