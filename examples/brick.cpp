@@ -310,6 +310,9 @@ int main() {
     }
     KZ_CreateSprite(BALL, ball, 2 * R, 2 * R, 120, 160);
     kz_sprites[BALL]->prio = 9;
+    // Shapes are drawn from the hook that runs after each layer: two empty
+    // text layers place them, one behind the sprites (priority 15), one in
+    // front of them and behind the texts (priority 1).
     KZ_LoadTextBg(FIELD);
     KZ_LoadTextBg(OVERLAY);
     KZ_LoadTextBg(TEXT);
