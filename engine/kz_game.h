@@ -64,8 +64,8 @@ enum KZ_Key : int {
     KZ_KEY_PADPERIOD = 0x6E,
     KZ_KEY_PADDIVIDE = 0x6F,
     KZ_KEY_F1 = 0x70, KZ_KEY_F2, KZ_KEY_F3, KZ_KEY_F4, KZ_KEY_F5, KZ_KEY_F6, KZ_KEY_F7, KZ_KEY_F8,
-    KZ_KEY_F9 /* the program's: screenshot */, KZ_KEY_F10, KZ_KEY_F11 /* the window's: full screen */,
-    KZ_KEY_F12 /* the program's: recording */,
+    KZ_KEY_F9 /* the program's: recording */, KZ_KEY_F10, KZ_KEY_F11 /* the window's: full screen */,
+    KZ_KEY_F12 /* the program's: screenshot */,
     KZ_KEY_SEMICOLON = 0xBA,
     KZ_KEY_EQUALS = 0xBB,  // the program's in a replay's window (speed)
     KZ_KEY_COMMA = 0xBC,
