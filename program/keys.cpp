@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/events.h"
+#include "kz_gamehost.h"
 #include "kz_sound.h"
 #include "program/capture.h"
 #include "program/output_file.h"
@@ -12,8 +13,15 @@
 namespace zp {
 namespace {
 
+// Pictures and recordings are named after the game (the one it names
+// itself, else the program's file).
+std::string file_for(const char* program, const char* extension) {
+    const std::string& game = effective_game_name();
+    return timestamped_file(game.empty() ? program : game.c_str(), extension);
+}
+
 void screenshot(const char* program) {
-    std::string name = timestamped_file(program, ".png"), why;
+    std::string name = file_for(program, ".png"), why;
     if (save_picture(name.c_str(), &why))
         printf("%s: picture saved to %s\n", program, printable(name).c_str());
     else
@@ -32,7 +40,7 @@ void toggle_recording(const char* program) {
         else
             fprintf(stderr, "%s: recording to '%s' failed: %s\n", program, printable(r.path).c_str(), error.c_str());
     } else {
-        std::string name = timestamped_file(program, ".gif");
+        std::string name = file_for(program, ".gif");
         const auto failed = [program, name](const std::string& why) {
             fprintf(stderr, "%s: recording to '%s' stopped: %s (the file is removed)\n", program,
                     printable(name).c_str(), why.c_str());

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/ZAriz.h"
+#include "engine/kz_game.h"
+#include "engine/kz_gamehost.h"
 #include "display/display.h"
 #include "display/events.h"
 #include "display/headless.h"
@@ -273,10 +275,9 @@ void set_env(const char* name, const char* value) {
 }
 
 // The keys reach the program and the game through the one delivery every
-// display uses: F12 writes the picture, F9 starts and stops a recording, M
-// mutes, an
-// arrow key still reaches the game while the program has keys of its own,
-// and Escape closes.
+// display uses: F12 writes the picture and F9 starts and stops a recording,
+// named after the game, M mutes, an arrow key still reaches the game while
+// the program has keys of its own, and Escape closes.
 TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("zariz-keys-" + std::to_string(getpid()));
@@ -289,6 +290,7 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
     zp::set_mute_listener([&](bool muted) { mutes.push_back(muted); });
     run_game([&] {
         zp::use_window_keys("keys-test");
+        EXPECT_EQ(KZ_SetGameIdentity("keyed", "1.0"), KZ_OK);
         KZ_Init();
         kz_showfps = 0;
         kz_bgcolor = 0x001F;
@@ -310,6 +312,7 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
     });
     zp::set_key_handler(nullptr);
     zp::set_mute_listener(nullptr);
+    zp::reset_game_identity();
     set_env("XDG_PICTURES_DIR", nullptr);
     EXPECT_LT(frames, 20) << "Escape closes";
     EXPECT_EQ(mutes, (std::vector<bool>{true, false, true})) << "M mutes and brings the sound back";
@@ -319,7 +322,7 @@ TEST(DesktopKeys, TheProgramsKeysTheGamesKeysAndEscapeThroughTheOneDelivery) {
     std::vector<std::string> pngs, gifs;
     for (const auto& f : fs::directory_iterator(dir)) {
         const std::string name = f.path().filename().string();
-        EXPECT_EQ(name.rfind("keys-test-", 0), 0u) << name;
+        EXPECT_EQ(name.rfind("keyed-", 0), 0u) << name;
         if (f.path().extension() == ".png") pngs.push_back(name);
         if (f.path().extension() == ".gif") gifs.push_back(name);
         EXPECT_GT(fs::file_size(f.path()), 100u) << name;
