@@ -167,7 +167,8 @@ int play_replay_window(const char* program, const Replay& replay, const std::fun
             return false;
         }
         display.seeking = n < target;
-        if (!display.seeking && (n - titled >= 8 || n < titled || n == target)) retitle(n);
+        // The first frame says it is a replay; then every eighth.
+        if (!display.seeking && (titled == 0 || n - titled >= 8 || n < titled || n == target)) retitle(n);
         return true;
     });
 

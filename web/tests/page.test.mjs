@@ -235,7 +235,7 @@ test('?headless&demo&seed=3&frames=2000&hash prints the desktop program\'s lines
 
 // The run gives the browser its turn every 40 ms of its work: a timer of the
 // page keeps firing through it. (Without that, 20,000 frames hold the page
-// for their whole run, seconds.) The bound leaves room for a busy machine.
+// for their whole run, seconds.)
 test('a long headless run in the page leaves the page its turn', async () => {
   const context = await browser.newContext(PHONE);
   await context.addInitScript(() => {
@@ -253,8 +253,13 @@ test('a long headless run in the page leaves the page its turn', async () => {
   await done;
   const gaps = await page.evaluate(() => window.zgaps);
   assert.ok(gaps.length > 10, `the timer ran ${gaps.length} times`);
+  // A run that never gave the browser its turn shows as one gap of nearly the
+  // whole time; a busy machine may stretch a single turn past 250 ms now and
+  // then, never to a quarter of it.
   const longest = Math.max(...gaps.slice(1));
-  assert.ok(longest < 250, `the page waited ${longest.toFixed(0)} ms for its turn`);
+  const total = gaps.slice(1).reduce((a, b) => a + b, 0);
+  assert.ok(longest < Math.max(250, total / 4),
+    `the page waited ${longest.toFixed(0)} ms for its turn, in ${total.toFixed(0)} ms`);
   await context.close();
 });
 

@@ -153,7 +153,7 @@ test('a replay longer than the page checks plays, unchecked', async () => {
   const { context, page, faults } = await open(link(bytes));
   assert.equal(await verdict(page, 20000), 'unchecked');
   assert.match(await page.textContent('#verdict'), /^not checked here: 8000000 frames are more than this page runs/);
-  assert.match(await page.title(), / frame [0-9]+ \/ 8000000/);
+  await page.waitForFunction(() => / frame [0-9]+ \/ 8000000/.test(document.title), null, { timeout: 20000 });
   // On its own, the check refuses it at once.
   await page.goto(base + '?verify' + link(bytes).slice(base.length));
   assert.equal(await verdict(page, 20000), 'refused');
@@ -173,7 +173,7 @@ test('a broken replay or link is refused with one clear line', async () => {
     ['truncated', link(short.subarray(0, 100))],
     ['cut in its trailer', link(short.subarray(0, short.length - 3))],
     ['a byte of the packed input changed', link(at(short, packed + 40, short[packed + 40] ^ 0x55))],
-    ['another format version', link(at(short, 8, 2))],
+    ['another format version', link(at(short, 8, 3))],
     ['another program', link(Buffer.concat([short.subarray(0, 10), Buffer.from([5]), Buffer.from('other'),
       short.subarray(16)]))],
     ['not a replay', link(Buffer.from('GIF89a, say, or anything else'))],
