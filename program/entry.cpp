@@ -306,7 +306,7 @@ std::vector<Option> option_table() {
                            s.help = true;
                            return std::string();
                        },
-                       "print the usage: every option with a short note"});
+                       "print the usage: every option with a short note, then the keys"});
     return options;
 }
 
@@ -389,7 +389,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<zp::Option> options = zp::option_table();
     const auto fail = [&](const std::string& message) {
-        fprintf(stderr, "%s: %s\n%s", program, message.c_str(), zp::usage(program, options).c_str());
+        // One line: what is wrong, and where the options are listed.
+        fprintf(stderr, "%s: %s (%s --help lists the options)\n", program, message.c_str(), program);
         return 2;
     };
 
@@ -425,7 +426,7 @@ int main(int argc, char** argv) {
         if (!refused.empty()) return fail(refused);
         if (option->output && value) outputs.push_back({option->name, value});
         if (zp::settings.help) {
-            // The keys after the options: a mistaken option gets the usage alone.
+            // The keys after the options.
             fputs((zp::usage(program, options) + zp::keys_usage()).c_str(), stdout);
             return zp::flush_stdout(program) ? 0 : 1;
         }

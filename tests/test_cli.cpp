@@ -141,7 +141,8 @@ TEST_F(Cli, BadRequestsAreRefusedBeforeTheRun) {
         Result r = run(c.args);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.err.rfind("zariz: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(lines(r.err), 1) << "one line says what is wrong: " << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(std::ifstream(dir + "/shot.jpg").good()) << "nothing written";
