@@ -207,10 +207,10 @@ if(ZARIZ_TESTS)
                          ${ZARIZ_TEST_ENVIRONMENT})
   endforeach()
   set_tests_properties(game_return_is_exit_code_window PROPERTIES LABELS window RESOURCE_LOCK x_display)
-  # A game that names itself gives --version its own name and version (the
-  # line ends in CR LF on Windows).
+  # A game that names itself gives --version its own name and version: the
+  # line (ending in CR LF on Windows, where wine may say more on stderr).
   add_test(NAME game_names_itself_in_version COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:own_names> --version)
-  set_tests_properties(game_names_itself_in_version PROPERTIES PASS_REGULAR_EXPRESSION "^own-names 2\\.5\r?\n$"
+  set_tests_properties(game_names_itself_in_version PROPERTIES PASS_REGULAR_EXPRESSION "(^|\n)own-names 2\\.5\r?\n"
                        LABELS unit TIMEOUT ${ZARIZ_TEST_TIMEOUT})
   # The speakers play the run's sound: SDL's disk driver against --audio-out.
   if(NOT CMAKE_CROSSCOMPILING AND TARGET zariz)
