@@ -103,7 +103,8 @@ kept=$appdata_unix/zariz
 restore() { rm -rf "$kept"; [ ! -e "$work/kept-before" ] || mv "$work/kept-before" "$kept"; }
 run_unhomed() { (cd "$dir" && env -u HOME WINEDEBUG=-all wine zariz.exe --scale 1 "$@" 2>&1 | tr -d '\r'); }
 first=$(run_unhomed --demo --seed 3 --frames 400) || { restore; fail "the demo run failed: $first"; }
-best=$(cat "$kept/best-score" 2>/dev/null | tr -d '\r') || true
+# The game's saved values hold it: a line "n best-score N".
+best=$(tr -d '\r' <"$kept/saved" 2>/dev/null | sed -n 's/^n best-score \([0-9][0-9]*\)$/\1/p') || true
 second=$(run_unhomed --frames 5) || true
 restore
 [ -n "$best" ] && [ "$best" -gt 0 ] || fail "no best score in %APPDATA%\\zariz after a round: $first"
