@@ -12,9 +12,8 @@
 //   node bench/web_frame.mjs [build-web/page] [build-rel/zariz]
 // (after ./web.sh --test has set up playwright-core in build-web/npm)
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { CHROMIUM, serve } from '../web/serve.mjs';
+import { CHROMIUM, browserProcesses, serve } from '../web/serve.mjs';
 
 const dir = process.argv[2] || 'build-web/page';
 const desktop = process.argv[3] || 'build-rel/zariz';
@@ -40,25 +39,11 @@ function native(frames) {
 // CPU ticks (user + system, 100 a second) of this process's descendants (the
 // browser and its helpers), and of its renderers alone (where the page runs).
 function browserTicks() {
-  const all = new Map();
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      all.set(pid, { ppid: fields[1], ticks: Number(fields[11]) + Number(fields[12]),
-                     renderer: readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer') });
-    } catch { /* gone meanwhile */ }
-  }
-  const ours = new Set();
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const [pid, p] of all)
-      if (!ours.has(pid) && (p.ppid === String(process.pid) || ours.has(p.ppid))) { ours.add(pid); grew = true; }
-  }
+  const ours = browserProcesses();
   let ticks = 0, renderer = 0;
-  for (const pid of ours) {
-    ticks += all.get(pid).ticks;
-    if (all.get(pid).renderer) renderer += all.get(pid).ticks;
+  for (const p of ours.values()) {
+    ticks += p.ticks;
+    if (p.renderer) renderer += p.ticks;
   }
   return { ticks, renderer };
 }

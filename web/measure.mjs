@@ -4,10 +4,10 @@
 // while the title screen stands idle (10 s, all of chromium's processes and
 // the page's own renderer, as a percentage of one core).
 //   node web/measure.mjs [build-web/page]      (after ./web.sh --test has set up)
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { gzipSync } from 'node:zlib';
-import { CHROMIUM, serve } from './serve.mjs';
+import { CHROMIUM, browserProcesses, serve } from './serve.mjs';
 
 const dir = process.argv[2] || 'build-web/page';
 const require = createRequire(process.env.ZARIZ_NODE_MODULES || `${process.cwd()}/build-web/npm/node_modules/`);
@@ -33,41 +33,21 @@ for (let i = 0; i < 5; i++) {
 times.sort((a, b) => a - b);
 console.log(`first frame: median ${times[2].toFixed(0)} ms (of ${times.map((t) => t.toFixed(0)).join(', ')})`);
 
-// CPU ticks (user + system) of chromium's processes, by pid, with their command lines.
-function processes() {
-  const all = new Map();
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      all.set(pid, { ppid: fields[1], ticks: Number(fields[11]) + Number(fields[12]),
-                     cmd: readFileSync(`/proc/${pid}/cmdline`, 'utf8') });
-    } catch { /* gone meanwhile */ }
-  }
-  // The browser is this process's child; its helpers are its descendants.
-  const ours = new Map();
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const [pid, p] of all)
-      if (!ours.has(pid) && (p.ppid === String(process.pid) || ours.has(p.ppid))) { ours.set(pid, p); grew = true; }
-  }
-  return ours;
-}
 
 const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
 const page = await context.newPage();
 await page.goto(url);
 await page.waitForTimeout(3000);  // past the logo's fade-in
-const before = processes();
+const before = browserProcesses();
 const start = Date.now();
 await new Promise((done) => setTimeout(done, 10000));
-const after = processes();
+const after = browserProcesses();
 const seconds = (Date.now() - start) / 1000;
 let total = 0, renderer = 0;
 for (const [pid, p] of after) {
   const used = p.ticks - (before.get(pid)?.ticks ?? 0);
   total += used;
-  if (p.cmd.includes('--type=renderer')) renderer = Math.max(renderer, used);
+  if (p.renderer) renderer = Math.max(renderer, used);
 }
 const percent = (ticks) => (ticks / 100 / seconds * 100).toFixed(1);
 console.log(`idle on the title screen: ${percent(total)} % of a core for chromium, ${percent(renderer)} % for the page's renderer`);

@@ -1,6 +1,7 @@
 // Serves the built page on the loopback address: wasm does not load from
 // file:// URLs. Run directly it prints the address and serves until stopped:
 //   node web/serve.mjs build-web/page [port]
+import { readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -22,6 +23,28 @@ export const CHROMIUM = {
   args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
          '--disable-sync', '--no-first-run'],
 };
+
+// The processes this one started and theirs (the browser and its helpers),
+// by pid: each one's parent, CPU ticks (user + system, 100 a second) and
+// whether it is a renderer (where a page runs).
+export function browserProcesses() {
+  const all = new Map();
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      all.set(pid, { ppid: fields[1], ticks: Number(fields[11]) + Number(fields[12]),
+                     renderer: readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer') });
+    } catch { /* gone meanwhile */ }
+  }
+  const ours = new Map();
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, p] of all)
+      if (!ours.has(pid) && (p.ppid === String(process.pid) || ours.has(p.ppid))) { ours.set(pid, p); grew = true; }
+  }
+  return ours;
+}
 
 // Resolves with the listening server and its address.
 export function serve(dir, port = 0) {
