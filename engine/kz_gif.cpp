@@ -205,58 +205,18 @@ int kz_giftranspindex(const uint16_t* palette) {
     return -1;
 }
 
-// Count stream of a picture whose transparent index is 0. Counts above 255
-// are split so that they draw the same: a skip goes on after a run of 0, a run
-// after a skip of 0. With out null only measures. Returns the length without
-// the four closing bytes, or 0 when a row would begin beyond what a 16-bit
-// list entry can address.
-size_t kz_rlestream(const uint8_t* pixels, int w, int h, uint16_t* rlelist, uint8_t* out) {
-    size_t pos = 0;
-    auto put = [&](uint8_t count) {
-        if (out) out[pos] = count;
-        ++pos;
-    };
-    auto span = [&](int count) {
-        for (; count > 255; count -= 255) {
-            put(255);
-            put(0);
-        }
-        put(uint8_t(count));
-    };
-    for (int y = 0; y < h; ++y) {
-        if (pos > 0xFFFF) return 0;
-        if (rlelist) rlelist[y] = uint16_t(pos);
-        const uint8_t* row = pixels + size_t(y) * size_t(w);
-        int x = 0;
-        for (;;) {
-            const int skip = int(std::find_if(row + x, row + w, [](uint8_t p) { return p != 0; }) - (row + x));
-            span(skip);
-            x += skip;
-            if (x == w) break;
-            const int run = int(std::find(row + x, row + w, uint8_t(0)) - (row + x));
-            span(run);
-            x += run;
-            if (x == w) break;
-        }
-    }
-    return pos;
-}
+}  // namespace
 
 void kz_freeimage(KZ_Image* image) {
     if (!image) return;
     kz_rleforget(image->rle);
     std::free(image->pixels);
     std::free(image->palette);
+    std::free(image->alpha);
     std::free(image->rle);
     std::free(image->rlelist);
     std::free(image);
 }
-
-struct ImageFree {
-    void operator()(KZ_Image* image) const { kz_freeimage(image); }
-};
-
-}  // namespace
 
 void kz_engine::CopyLine2(uint16_t* destination, const uint8_t* source, int count) {
     if (!destination || !source) return;
@@ -325,7 +285,7 @@ KZ_Image* KZ_GifToSprite(const uint8_t* gif, size_t size) {
 
     // Owned here until registered, so that a refusal or a window closed
     // during a delay leaves nothing behind.
-    std::unique_ptr<KZ_Image, ImageFree> image(static_cast<KZ_Image*>(std::calloc(1, sizeof(KZ_Image))));
+    std::unique_ptr<KZ_Image, KZ_ImageFree> image(static_cast<KZ_Image*>(std::calloc(1, sizeof(KZ_Image))));
     if (!image) return nullptr;
     // Cleared blocks: pixels no image covers are 0, palette entries above the colour map are black.
     image->pixels = std::calloc(size_t(w) * size_t(h), 1);
@@ -348,12 +308,14 @@ KZ_Image* KZ_GifToSprite(const uint8_t* gif, size_t size) {
             std::swap(image->palette[0], image->palette[t]);
             for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) pixels[i] = uint8_t(kz_gif_pal[pixels[i]]);
         }
-        const size_t length = kz_rlestream(pixels, w, h, nullptr, nullptr);
+        // Index 0 is the transparent one: skipped; any other is drawn.
+        const auto drawn = [](uint8_t index) { return index != 0; };
+        const size_t length = kz_rlestream(pixels, w, h, 2, drawn, nullptr, nullptr);
         if (length == 0) return nullptr;  // rows the 16-bit list cannot reach
         image->rlelist = static_cast<uint16_t*>(std::malloc(size_t(h) * sizeof(uint16_t)));
         image->rle = static_cast<uint8_t*>(std::malloc(length + 4));
         if (!image->rlelist || !image->rle) return nullptr;
-        kz_rlestream(pixels, w, h, image->rlelist, image->rle);
+        kz_rlestream(pixels, w, h, 2, drawn, image->rlelist, image->rle);
         std::fill_n(image->rle + length, 4, uint8_t(0xFF));
         image->full = 0;
     }

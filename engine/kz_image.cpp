@@ -18,56 +18,13 @@ namespace {
 // these, and the shut-down frees what is left.
 std::vector<KZ_Image*> made;
 
-void release(KZ_Image* image) {
-    kz_rleforget(image->rle);
-    std::free(image->pixels);
-    std::free(image->alpha);
-    std::free(image->rlelist);
-    std::free(image->rle);
-    std::free(image->palette);
-    std::free(image);
-}
-
-struct Release {
-    void operator()(KZ_Image* image) const { release(image); }
-};
-using Owned = std::unique_ptr<KZ_Image, Release>;
+using Owned = std::unique_ptr<KZ_Image, KZ_ImageFree>;
 
 bool size_ok(long w, long h) {
     return w >= 1 && h >= 1 && w <= KZ_IMAGE_MAXSIDE && h <= KZ_IMAGE_MAXSIDE && w * h <= KZ_IMAGE_MAXPIXELS;
 }
 
 uint16_t pack565(const uint8_t* p) { return uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3)); }
-
-// Count stream of rows of pixel kinds, which the blitters read as a cycle of
-// `cycle` spans: skip (kind 0), run (1) for depths 1 and 2; skip (0), blend (1),
-// solid (2) for depth 3. A span above 255 goes on after a full cycle of 0s
-// but its own, as the GIF loader splits them. With out null only measures.
-// Returns the length without the four closing bytes, or 0 when a row would
-// begin beyond what a 16-bit list entry can address.
-size_t rle_stream(const uint8_t* kinds, int w, int h, int cycle, uint16_t* list, uint8_t* out) {
-    size_t pos = 0;
-    auto put = [&](uint8_t count) {
-        if (out) out[pos] = count;
-        ++pos;
-    };
-    for (int y = 0; y < h; ++y) {
-        if (pos > 0xFFFF) return 0;
-        if (list) list[y] = uint16_t(pos);
-        const uint8_t* row = kinds + size_t(y) * size_t(w);
-        int x = 0;
-        for (int kind = 0; x < w; kind = kind + 1 == cycle ? 0 : kind + 1) {
-            int n = int(std::find_if(row + x, row + w, [kind](uint8_t k) { return k != kind; }) - (row + x));
-            x += n;
-            for (; n > 255; n -= 255) {
-                put(255);
-                for (int k = 1; k < cycle; ++k) put(0);
-            }
-            put(uint8_t(n));
-        }
-    }
-    return pos;
-}
 
 int make(KZ_Image** result, const void* source, int format, int w, int h, int depth, int32_t key) {
     if (!result) return KZ_GFX_EARG;
@@ -144,12 +101,13 @@ int make(KZ_Image** result, const void* source, int format, int w, int h, int de
     }
     if (!full) {
         const int cycle = depth == 3 ? 3 : 2;
-        const size_t length = rle_stream(kind.data(), w, h, cycle, nullptr, nullptr);
+        const auto same = [](uint8_t k) { return k; };  // the kinds are the spans
+        const size_t length = kz_rlestream(kind.data(), w, h, cycle, same, nullptr, nullptr);
         if (length == 0) return KZ_GFX_ETOOBIG;
         image->rlelist = static_cast<uint16_t*>(std::malloc(size_t(h) * sizeof(uint16_t)));
         image->rle = static_cast<uint8_t*>(std::malloc(length + 4));
         if (!image->rlelist || !image->rle) return KZ_GFX_ETOOBIG;
-        rle_stream(kind.data(), w, h, cycle, image->rlelist, image->rle);
+        kz_rlestream(kind.data(), w, h, cycle, same, image->rlelist, image->rle);
         std::fill_n(image->rle + length, 4, uint8_t(0xFF));
     }
     made.push_back(image.get());
@@ -326,11 +284,11 @@ int KZ_FreeImage(KZ_Image* image) {
     const auto at = std::find(made.begin(), made.end(), image);
     if (!image || at == made.end()) return KZ_GFX_EARG;
     made.erase(at);
-    release(image);
+    kz_freeimage(image);
     return KZ_GFX_OK;
 }
 
 void kz_cleanimages() {
-    for (KZ_Image* image : made) release(image);
+    for (KZ_Image* image : made) kz_freeimage(image);
     made.clear();
 }

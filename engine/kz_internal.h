@@ -129,6 +129,48 @@ void kz_rlecompose(bool on);
 void kz_rlechanged();
 void kz_rleforget(const uint8_t* rle);
 
+// ---- image records the engine makes (kz_gif, kz_image) ------------------------------
+
+// Frees a record made with calloc and every block it holds (malloc'd, or null),
+// its row index first.
+void kz_freeimage(KZ_Image* image);
+struct KZ_ImageFree {
+    void operator()(KZ_Image* image) const { kz_freeimage(image); }
+};
+
+// The count stream of `h` rows of `w` pixels, which the blitters read as a
+// cycle of `cycle` spans: skip, run (depths 1 and 2) or skip, blend, solid
+// (depth 3), a pixel's span being kind_of(pixel) (0 to cycle - 1). A span
+// above 255 goes on after a full cycle of 0s but its own, so that it draws
+// the same. With out null it only measures. Returns the length without the
+// four closing bytes, or 0 when a row would begin beyond what a 16-bit list
+// entry can address.
+template <class KindOf>
+size_t kz_rlestream(const uint8_t* pixels, int w, int h, int cycle, KindOf kind_of, uint16_t* list, uint8_t* out) {
+    size_t pos = 0;
+    auto put = [&](uint8_t count) {
+        if (out) out[pos] = count;
+        ++pos;
+    };
+    for (int y = 0; y < h; ++y) {
+        if (pos > 0xFFFF) return 0;
+        if (list) list[y] = uint16_t(pos);
+        const uint8_t* row = pixels + size_t(y) * size_t(w);
+        int x = 0;
+        for (int kind = 0; x < w; kind = kind + 1 == cycle ? 0 : kind + 1) {
+            int n = 0;
+            while (x + n < w && int(kind_of(row[x + n])) == kind) ++n;
+            x += n;
+            for (; n > 255; n -= 255) {
+                put(255);
+                for (int k = 1; k < cycle; ++k) put(0);
+            }
+            put(uint8_t(n));
+        }
+    }
+    return pos;
+}
+
 // ---- full screen on the device (kz_w32fullscreen) --------------------------------
 
 extern HWND hWndTaskBar, hWndSipButton, hWndInputPanel;
