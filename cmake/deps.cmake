@@ -20,6 +20,12 @@ if(EMSCRIPTEN)
   # smaller but the first frame 200 to 300 ms later, and is left out.
   add_compile_options(-fexceptions -msimd128 -mbulk-memory)
   add_link_options(-fexceptions -msimd128 -mbulk-memory)
+  # What every game's page links with. The frame loop waits inside its own
+  # call; Asyncify lets that wait give the browser its turn, so the loop stays
+  # as it is written. The page reaches the files and the environment (the
+  # saved values, the replays).
+  set(ZARIZ_PAGE_LINK_OPTIONS -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+      -sEXPORTED_RUNTIME_METHODS=FS,ENV)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

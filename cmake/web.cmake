@@ -1,11 +1,7 @@
 
 # ---- the web page: zariz.js and zariz.wasm with the page's own files and icons ----
 if(EMSCRIPTEN)
-  # The frame loop waits inside its own call; Asyncify lets that wait give the
-  # browser its turn, so the loop stays as it is written.
-  # The page reaches the files and the environment for the best score.
-  target_link_options(zariz PRIVATE -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-                      -sEXPORTED_RUNTIME_METHODS=FS,ENV)
+  target_link_options(zariz PRIVATE ${ZARIZ_PAGE_LINK_OPTIONS})
   set(ZARIZ_PAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/page CACHE PATH "Where the web page is put together")
   set(ZARIZ_PAGE_FILES ${ZARIZ_DIR}/web/index.html ${ZARIZ_DIR}/web/page.js ${ZARIZ_DIR}/web/sw.js
       ${ZARIZ_DIR}/web/manifest.webmanifest)
