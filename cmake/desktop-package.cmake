@@ -1,32 +1,14 @@
 
 # ---- installing the game as a desktop program, and the .debs ------------------------
 # Component "game": the program, its icons in the hicolor theme, the desktop
-# entry, the AppStream metainfo, the manual page, and the copyright and
-# changelog under share/doc/zariz; the .deb zariz holds just these. The
+# entry and the AppStream metainfo (zariz_add_game), the manual page, and the
+# copyright and changelog under share/doc/zariz; the .deb zariz holds just these. The
 # engine's files are the component "dev" (install.cmake), the .deb
 # libzariz-dev. (Windows has its zip instead: windows-package.cmake.)
-if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
+if(PROJECT_IS_TOP_LEVEL AND NOT WIN32 AND TARGET zariz)
+  # The program, its icons, desktop entry and metainfo: zariz_add_game
+  # (game.cmake) installs them in the component "game".
   include(GNUInstallDirs)
-  # Debian keeps games in /usr/games (its policy, 11.11): a build for /usr,
-  # the packages', puts the program there; any other prefix in bin/, which is
-  # on the user's PATH (~/.local/bin).
-  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-    set(ZARIZ_GAME_BINDIR games)
-  else()
-    set(ZARIZ_GAME_BINDIR ${CMAKE_INSTALL_BINDIR})
-  endif()
-  install(TARGETS zariz RUNTIME DESTINATION ${ZARIZ_GAME_BINDIR} COMPONENT game)
-  foreach(size 16 32 48 64 128 256)
-    install(FILES ${ZARIZ_DIR}/dist/icons/zariz-${size}.png RENAME zariz.png COMPONENT game
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-  endforeach()
-  install(FILES ${ZARIZ_DIR}/dist/icons/zariz.svg COMPONENT game
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  install(FILES ${ZARIZ_DIR}/dist/zariz.desktop COMPONENT game DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  configure_file(${ZARIZ_DIR}/dist/net.zariz.zariz.metainfo.xml.in
-                 ${CMAKE_CURRENT_BINARY_DIR}/net.zariz.zariz.metainfo.xml @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/net.zariz.zariz.metainfo.xml COMPONENT game
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   # The manual page, its synopsis and options written anew from the option
   # table. A cross build cannot run zariz_options: it takes the checked-in ones,
   # which test_game_options keeps current.

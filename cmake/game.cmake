@@ -1,20 +1,44 @@
 
-# ---- the game, with its pictures embedded at build time ----------------------------
-# An object library: its game::main is part of every program that links it.
+# ---- the game: its program, page or zip, through zariz_add_game as any author's ----------
+# zariz_game (an object library: the game's sources and embedded pictures and
+# sounds) is what the tests link; zariz the program, with the desktop side
+# below linked before the process entry. The window's title stays the
+# original's; the players' name for the game is Sparkbox.
 file(GLOB ZARIZ_GAME_SOURCES CONFIGURE_DEPENDS ${ZARIZ_DIR}/game/*.cpp)
-file(GLOB ZARIZ_GAME_ASSETS CONFIGURE_DEPENDS ${ZARIZ_DIR}/game/assets/*.gif ${ZARIZ_DIR}/game/assets/*.wav)
-set(ZARIZ_ASSET_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/game_assets.cpp)
-string(REPLACE ";" "|" ZARIZ_GAME_ASSET_LIST "${ZARIZ_GAME_ASSETS}")
-add_custom_command(
-  OUTPUT ${ZARIZ_ASSET_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -DOUT=${ZARIZ_ASSET_SOURCE} -DASSETS=${ZARIZ_GAME_ASSET_LIST}
-          -P ${ZARIZ_DIR}/cmake/embed.cmake
-  DEPENDS ${ZARIZ_GAME_ASSETS} ${ZARIZ_DIR}/cmake/embed.cmake
-  COMMENT "Embedding the game's pictures and sounds"
-  VERBATIM)
-add_library(zariz_game OBJECT EXCLUDE_FROM_ALL ${ZARIZ_GAME_SOURCES} ${ZARIZ_ASSET_SOURCE})
+set(ZARIZ_GAME_ICONS ${ZARIZ_DIR}/dist/icons/zariz.svg ${ZARIZ_DIR}/dist/icons/zariz.ico)
+foreach(size 16 32 48 64 128 256)
+  list(APPEND ZARIZ_GAME_ICONS ${ZARIZ_DIR}/dist/icons/zariz-${size}.png)
+endforeach()
+# The project's own packages (desktop-package.cmake) hold the game beside the
+# engine; the zip (windows-package.cmake) is the function's, with a README.
+set(ZARIZ_GAME_ARGS NO_PACKAGE)
+if(WIN32)
+  set(ZARIZ_GAME_ARGS "")
+endif()
+# Installed only from this project's own build of it.
+if(NOT PROJECT_IS_TOP_LEVEL OR NOT ZARIZ_GAME)
+  list(APPEND ZARIZ_GAME_ARGS NO_INSTALL)
+endif()
+if(DEFINED ZARIZ_PAGE_DIR)
+  list(APPEND ZARIZ_GAME_ARGS PAGE_DIR ${ZARIZ_PAGE_DIR})
+endif()
+zariz_add_game(zariz
+  SOURCES ${ZARIZ_GAME_SOURCES}
+  ASSETS ${ZARIZ_DIR}/game/assets
+  NAME zariz
+  TITLE Sparkbox
+  WINDOW_TITLE "Coded using ZAriz"
+  VERSION ${PROJECT_VERSION}
+  DESCRIPTION "Lead the homing balls into the squares and chain the bursts"
+  ICON ${ZARIZ_GAME_ICONS}
+  ID net.zariz.zariz
+  DESKTOP_FILE ${ZARIZ_DIR}/dist/zariz.desktop
+  METAINFO ${ZARIZ_DIR}/dist/net.zariz.zariz.metainfo.xml.in
+  LIBRARIES zariz_desktop
+  ${ZARIZ_GAME_ARGS})
+# The program's own options (--demo, --best-file, ...) and its strip.
+target_sources(zariz PRIVATE ${ZARIZ_DIR}/program/zariz.cpp)
 target_include_directories(zariz_game PUBLIC ${ZARIZ_DIR}/game)
-target_link_libraries(zariz_game PUBLIC zariz_engine)
 # The demo's pilot moves the raw stylus, as the window procedure does.
 target_include_directories(zariz_game PRIVATE ${ZARIZ_DIR})
 
@@ -26,21 +50,8 @@ target_include_directories(zariz_desktop PUBLIC ${ZARIZ_DIR})
 target_link_libraries(zariz_desktop PUBLIC zariz_engine)
 target_compile_features(zariz_desktop PUBLIC cxx_std_20)
 
-# The desktop executable: the shared process entry and the game.
-add_executable(zariz ${ZARIZ_DIR}/program/zariz.cpp)
-if(WIN32)
-  # The program file's icon ("GAME_ICON") and version, as Explorer shows them.
-  enable_language(RC)
-  set(ZARIZ_ICO ${ZARIZ_DIR}/dist/icons/zariz.ico)
-  configure_file(${ZARIZ_DIR}/packaging/windows/zariz.rc.in ${CMAKE_CURRENT_BINARY_DIR}/zariz.rc @ONLY)
-  target_sources(zariz PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/zariz.rc)
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/zariz.rc PROPERTIES OBJECT_DEPENDS ${ZARIZ_ICO})
-endif()
-# The desktop side before the entry: the best score's folder is the saved
-# values' (the entry's program services).
-target_link_libraries(zariz PRIVATE zariz_game zariz_desktop zariz_main)
 if(NOT ZARIZ_GAME)
-  set_target_properties(zariz PROPERTIES EXCLUDE_FROM_ALL ON)
+  set_target_properties(zariz zariz_game PROPERTIES EXCLUDE_FROM_ALL ON)
 endif()
 
 # The options' documentation, from the option table --help shows: the manual

@@ -24,12 +24,20 @@ install(FILES ${ZARIZ_DIR}/engine/ZAriz.h ${ZARIZ_DIR}/engine/kz_types.h ${ZARIZ
               ${ZARIZ_DIR}/engine/kz_game.h ${ZARIZ_DIR}/program/include/kz_main.h
         DESTINATION ${ZARIZ_INCLUDEDIR} COMPONENT dev)
 install(EXPORT ZArizTargets NAMESPACE ZAriz:: DESTINATION ${ZARIZ_CMAKEDIR} COMPONENT dev)
+set(ZARIZ_PAGE_SHELL_DIR ${CMAKE_INSTALL_DATADIR}/zariz/page)
 configure_package_config_file(${ZARIZ_DIR}/cmake/ZArizConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/ZArizConfig.cmake
-                              INSTALL_DESTINATION ${ZARIZ_CMAKEDIR})
+                              INSTALL_DESTINATION ${ZARIZ_CMAKEDIR} PATH_VARS ZARIZ_PAGE_SHELL_DIR)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ZArizConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ZArizConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/ZArizConfigVersion.cmake
         DESTINATION ${ZARIZ_CMAKEDIR} COMPONENT dev)
+# zariz_add_game with what it takes: the embedding tool, the Windows
+# resources' template and the page's shell.
+install(FILES ${ZARIZ_DIR}/cmake/ZArizGame.cmake ${ZARIZ_DIR}/cmake/embed.cmake ${ZARIZ_DIR}/cmake/game.rc.in
+        DESTINATION ${ZARIZ_CMAKEDIR} COMPONENT dev)
+install(FILES ${ZARIZ_DIR}/web/index.html.in ${ZARIZ_DIR}/web/page.js ${ZARIZ_DIR}/web/sw.js.in
+              ${ZARIZ_DIR}/web/manifest.webmanifest.in
+        DESTINATION ${ZARIZ_PAGE_SHELL_DIR} COMPONENT dev)
 # pkg-config: the libraries are static, so their own needs are private
 # requirements (pkg-config --static --libs zariz).
 # The file finds its prefix from where it lies, so the tree can be installed anywhere.

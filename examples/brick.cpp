@@ -22,10 +22,9 @@
 #include "kz_main.h"
 #include "kz_sound.h"
 
-// The game's name (its saved values' folder, --version) and its window's
-// title, set before the window opens.
-static const int identity = KZ_SetGameIdentity("brick", "1.0");
-static const int titled = KZ_SetWindowTitle("Brick");
+// The game's name (its saved values' folder, --version), version and window
+// title come from its build: zariz_add_game(example_brick ... NAME brick
+// TITLE Brick VERSION 1.0) in cmake/examples.cmake.
 
 constexpr int COLS = 8, ROWS = 6, BW = 28, BH = 12, TOP = 40;  // the wall of bricks
 constexpr int BAR = 18;                                        // the bar at the top
@@ -296,7 +295,6 @@ int main() {
     KZ_Init();
     kz_showfps = 0;
     kz_bgcolor = 0x0865;
-    if (identity != KZ_OK || titled != KZ_OK) return 1;
     KZ_Image* bricks = make_bricks();
     KZ_Image* ball = make_ball();
     if (!bricks || !ball) {

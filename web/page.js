@@ -5,6 +5,10 @@
 'use strict';
 
 (function () {
+  // The game's name (its program's, index.html's data-game): it names the
+  // program's files and this page's local-storage items, so that games
+  // served from one site keep theirs apart.
+  const GAME = document.currentScript.dataset.game || 'zariz';
   const W = 240, H = 320;
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -60,7 +64,7 @@
   // larger than a replay can be, and the program's reader does the rest.
   const MAX_REPLAY = 32 << 20;                             // bytes: the reader's own bound
   const MAX_REPLAY_TEXT = Math.ceil(MAX_REPLAY / 3) * 4;   // its base64
-  const PLAY_KEY = 'zariz-play', ROUND_KEY = 'zariz-replay:';
+  const PLAY_KEY = GAME + '-play', ROUND_KEY = GAME + '-replay:';
   function toBase64(bytes) {
     let binary = '';
     for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
@@ -128,7 +132,7 @@
     if (replay && verifying && headerFrames(replay.bytes) > MAX_FRAMES) {
       // As a headless run: a check of days of play would hold the tab.
       why = `cannot check '${replay.name}': ${headerFrames(replay.bytes)} frames are more than this page runs ` +
-        `(at most ${MAX_FRAMES}; zariz --verify checks it)`;
+        `(at most ${MAX_FRAMES}; ${GAME} --verify checks it)`;
       replay = null;
     }
     if (replay) {
@@ -243,7 +247,7 @@
   // speakers ran dry (counted) and the next frame starts two frames ahead
   // again. Nothing is played twice or out of order. The mute button (and M)
   // sets a gain of 0; the choice is kept in localStorage.
-  const MUTE_KEY = 'zariz-muted', AHEAD = 0.05;
+  const MUTE_KEY = GAME + '-muted', AHEAD = 0.05;
   const sound = { context: null, gain: null, next: 0, underruns: 0, started: false, frames: 0 };
   let muted = false;
   try { muted = localStorage.getItem(MUTE_KEY) === '1'; } catch { /* no storage */ }
@@ -382,7 +386,7 @@
   // The program keeps it in a file, as on the desktop. Here the files live in
   // the page's memory: the score is put there from localStorage before the
   // program starts, and taken back whenever the file has changed.
-  const BEST_KEY = 'zariz-best-score', DATA = '/data', BEST_FILE = '/data/zariz/best-score';
+  const BEST_KEY = GAME + '-best-score', DATA = '/data', BEST_FILE = `/data/${GAME}/best-score`;
   // Another tab may have kept a better one meanwhile: the stored score is
   // read again before each write, and the larger kept.
   let bestKept = null;
@@ -412,7 +416,7 @@
     try {
       const text = localStorage.getItem(BEST_KEY);
       if (text === null) return;
-      Module.FS.mkdirTree('/data/zariz');
+      Module.FS.mkdirTree(`/data/${GAME}`);
       Module.FS.writeFile(BEST_FILE, text);
       bestKept = text;
     } catch { /* no storage: no best score */ }
@@ -424,7 +428,7 @@
   // is put back from localStorage before the program starts, and what it
   // holds is copied there whenever it changes: each file under its own key,
   // its bytes in URL-safe base64; the keys of files gone are removed.
-  const REPLAYS = '/data/zariz/replays';
+  const REPLAYS = `/data/${GAME}/replays`;
   const keptName = /^(round-[0-9A-Za-z_-]+|best)\.zrp$/;
   const kept = new Map();   // name -> the file's time, as copied
   let storageFull = false;
@@ -647,7 +651,7 @@
     const length = headerFrames(replay.bytes);
     if (length > MAX_FRAMES) {
       verdict('unchecked', `not checked here: ${length} frames are more than this page runs (at most ${MAX_FRAMES}; ` +
-        'zariz --verify checks it)');
+        `${GAME} --verify checks it)`);
       return;
     }
     const frame = document.createElement('iframe');
@@ -666,7 +670,7 @@
   let frames = 0;
   window.Module = {
     arguments: args,
-    thisProgram: 'zariz',
+    thisProgram: GAME,
     preRun: [bringBest],
     print(text) {
       console.log(text);
