@@ -21,7 +21,7 @@ case $target in
       arm64)   ./scripts/setup.sh g++-aarch64-linux-gnu qemu-user dpkg-dev ;;
       armhf)   ./scripts/setup.sh g++-arm-linux-gnueabihf qemu-user dpkg-dev ;;
       s390x)   ./scripts/setup.sh g++-s390x-linux-gnu qemu-user dpkg-dev ;;
-      windows) ./scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb dpkg-dev ;;
+      windows) ./scripts/setup.sh windows ;;
     esac
     deps=$(./scripts/cross-deps.sh "$target")
     # The presets (CMakePresets.json) name the toolchain file and build-$target.

@@ -14,7 +14,7 @@ case "${1:-}" in
   *) echo "usage: ./web.sh [--test]" >&2; exit 2 ;;
 esac
 
-./scripts/setup.sh emscripten chromium nodejs
+./scripts/setup.sh web chromium
 # Debian's npm, unless the node installed brings its own.
 command -v npm >/dev/null || ./scripts/setup.sh npm
 export NODE_PATH=/usr/share/nodejs   # emcc's tools find acorn there
@@ -41,7 +41,7 @@ fi
 # The desktop program gives the parity line the page must match.
 ./scripts/setup.sh
 cmake --preset default ${ZARIZ_CMAKE_ARGS:-} >/dev/null
-cmake --build --preset default --target zariz
+cmake --build --preset default --target zariz example_brick
 if [ ! -d "$out/npm/node_modules/playwright-core" ]; then
   npm install --prefix "$out/npm" --no-audit --no-fund --no-package-lock --loglevel=error playwright-core@1.49
 fi

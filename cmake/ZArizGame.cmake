@@ -33,7 +33,6 @@
 # -DCMAKE_INSTALL_PREFIX=/usr) and the zip (cpack in a Windows build) hold the
 # install component "game": only the game.
 include_guard(GLOBAL)
-set(ZARIZ_GAME_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # A string as a C++ string literal's contents, as XML text, as JSON text.
 function(_zariz_escape out text)
@@ -62,6 +61,8 @@ function(_zariz_png_size file out_w out_h)
 endfunction()
 
 function(zariz_add_game target)
+  # Where this file lies: the embedding tool and the Windows resources' template lie beside it.
+  set(ZARIZ_GAME_CMAKE_DIR ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   cmake_parse_arguments(PARSE_ARGV 1 G "NO_PACKAGE;NO_INSTALL"
     "ASSETS;NAME;TITLE;WINDOW_TITLE;VERSION;DESCRIPTION;ID;CONTACT;DESKTOP_FILE;METAINFO;PAGE_DIR"
     "SOURCES;ICON;LIBRARIES")
