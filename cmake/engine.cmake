@@ -22,6 +22,12 @@ target_include_directories(zariz_engine PUBLIC $<BUILD_INTERFACE:${ZARIZ_DIR}/en
 # the build with a message (a check in the tests proves it).
 target_include_directories(zariz_engine BEFORE PRIVATE ${ZARIZ_DIR}/cmake/no-sdl)
 target_compile_features(zariz_engine PUBLIC cxx_std_20)
+if(EMSCRIPTEN)
+  # A game's own code in a page is built and linked as the engine's (exceptions
+  # end the frame loop; deps.cmake says why each): also outside this folder.
+  target_compile_options(zariz_engine INTERFACE -fexceptions -msimd128 -mbulk-memory)
+  target_link_options(zariz_engine INTERFACE -fexceptions -msimd128 -mbulk-memory)
+endif()
 # giflib and libpng read the pictures (GIF, and PNG for the images authors load).
 target_link_libraries(zariz_engine PRIVATE ${ZARIZ_GIF} ${ZARIZ_PNG})
 # The mixer's loops are written to be vectorised, which the usual -O2 leaves
