@@ -48,7 +48,7 @@ constexpr int kStickDirection = 16384;
 // Kept on first use: a game may call these from a namespace-scope
 // initialiser, before this file's own objects would be made.
 struct Store {
-    std::map<std::string, zp::SavedValue> values;
+    zp::SavedValues values;
     bool loaded = false;
     zp::SaveBackend backend;
 };
@@ -254,6 +254,22 @@ void forget_saved_values() {
     store().loaded = false;
 }
 
+SavedValues saved_values() {
+    load_values();
+    return store().values;
+}
+
+void use_saved_values(SavedValues values) {
+    store().values = std::move(values);
+    store().loaded = true;
+}
+
+// A C string's rules, and no 0 inside.
+bool good_save_key(const std::string& key) { return key.size() == strlen(key.c_str()) && good_key(key.c_str()); }
+bool good_save_text(const std::string& text) {
+    return text.size() == strlen(text.c_str()) && good_text(text.c_str());
+}
+
 std::string save_bytes() {
     std::string out = std::string(kSaveHeader) + "\n";
     for (const auto& [key, v] : store().values) {
@@ -267,7 +283,7 @@ std::string save_bytes() {
 }
 
 bool parse_save(const std::string& bytes, std::string& why) {
-    std::map<std::string, SavedValue> values;
+    SavedValues values;
     size_t at = 0;
     auto line = [&](std::string& out) {
         const size_t nl = bytes.find('\n', at);

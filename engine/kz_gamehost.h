@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "kz_tap.h"
@@ -57,9 +58,20 @@ struct SavedValue {
     bool is_text = false;
     int64_t number = 0;
     std::string text;
+    bool operator==(const SavedValue&) const = default;
 };
 std::string save_bytes();
 bool parse_save(const std::string& bytes, std::string& why);
+// Every value by its key, as the store holds them.
+using SavedValues = std::map<std::string, SavedValue>;
+// The values now (read through the backend first if they have not been).
+SavedValues saved_values();
+// The store holds `values` from now on, as if read (nothing is written): a
+// replay's run starts from the values its recording started from.
+void use_saved_values(SavedValues values);
+// A key and a text as the store takes them (KZ_SAVE_MAX_KEY, KZ_SAVE_MAX_TEXT).
+bool good_save_key(const std::string& key);
+bool good_save_text(const std::string& text);
 
 // ---- identity ----------------------------------------------------------------------------
 

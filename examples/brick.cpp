@@ -6,9 +6,8 @@
 // in code with KZ_MakeImage (rounded corners and a soft edge, left
 // transparent); the paddle, the bar at the top and the message box are shapes
 // drawn from the layer hook. Score, lives and messages are texts, centred
-// with KZ_TextSize. The best score stays in the game's saved values and is
-// shown in the window's title, not in the picture: a replay starts with no
-// saved values, so a picture that showed them would not verify.
+// with KZ_TextSize. The best score stays in the game's saved values (a
+// replay carries them as its run began) and is shown in the window's title.
 //
 // Until the first key, click, pointer motion or pad input, the paddle plays by
 // itself (a demo), so a headless run draws the same picture every time: all
