@@ -30,6 +30,8 @@ KZ_TapPad g_pads[KZ_TAP_PADS];
 // as before. The frame that first asks reads nothing yet, in a recording and
 // in its playback alike. Gamepads always enter: they drive Pad.
 bool g_wanted = false;
+// The keys the game has asked for.
+uint8_t g_asked[KZ_TAP_KEYBYTES];
 
 // The frame's input, and the frame's before it.
 KZ_FrameInput g_now, g_before;
@@ -218,6 +220,7 @@ void kz_resetrawinput() {
     g_hx = g_hy = 0;
     g_hover = 0;
     g_wanted = false;
+    std::fill_n(g_asked, KZ_TAP_KEYBYTES, uint8_t(0));
     std::fill_n(g_pads, KZ_TAP_PADS, KZ_TapPad{});
     kz_resetgameinput();
 }
@@ -230,6 +233,8 @@ void raw_pointer(int x, int y, bool inside) {
     g_hx = int16_t(std::clamp(x, 0, KZ_SCREEN_W - 1));
     g_hy = int16_t(std::clamp(y, 0, KZ_SCREEN_H - 1));
 }
+
+bool game_asked_key(int code) { return code >= 1 && code <= KZ_KEY_MAX && bit(g_asked, code); }
 
 void raw_gamepad(int pad, bool connected, uint16_t buttons, const int16_t axes[KZ_TAP_AXES]) {
     if (pad < 0 || pad >= KZ_TAP_PADS) return;
@@ -362,6 +367,7 @@ void reset_game_identity() {
 int KZ_KeyState(int key) {
     if (key < 1 || key > KZ_KEY_MAX) return KZ_ERANGE;
     g_wanted = true;
+    g_asked[key >> 3] |= uint8_t(1u << (key & 7));
     return edges(bit(g_now.keymap, key), bit(g_before.keymap, key));
 }
 

@@ -37,6 +37,9 @@ void raw_pointer(int x, int y, bool inside);
 // Gamepad slot `pad` (0..KZ_TAP_PADS-1): connected or not, its buttons (bit b
 // for KZ_GamepadButton b) and axes. Out-of-range slots are ignored.
 void raw_gamepad(int pad, bool connected, uint16_t buttons, const int16_t axes[KZ_TAP_AXES]);
+// Whether the game has asked for key `code` with KZ_KeyState (a new run
+// forgets it): Space and P are then the game's, not the program's pause.
+bool game_asked_key(int code);
 
 // ---- saved values ------------------------------------------------------------------------
 

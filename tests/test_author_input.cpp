@@ -70,6 +70,51 @@ TEST(GameInput, KeysHaveEdgesPerFrameAndATapWithinAFrameIsSeen) {
     });
 }
 
+// One frame during which `key` is pressed at once and again 5 s later (0:
+// the window loses its focus and gets it back then): how long the frame
+// lasted on the display's clock (a pause lasts until the second press), and
+// the key's state as the game reads it after the frame.
+struct AcrossAPause {
+    uint32_t ms;
+    int state;
+};
+AcrossAPause frame_across_a_pause(int key) {
+    const uint32_t t = zp::headless_time();
+    for (const uint32_t at : {t, t + 5000}) {
+        if (key) {
+            zp::headless_script(at, Ev::KeyDown, key);
+            zp::headless_script(at + 1, Ev::KeyUp, key);
+        } else {
+            zp::headless_script(at, at == t ? Ev::FocusLost : Ev::FocusGained);
+        }
+    }
+    KZ_Refresh();
+    const AcrossAPause out{zp::headless_time() - t, key ? KZ_KeyState(key) : 0};
+    while (zp::headless_time() <= t + 5001) KZ_Refresh();
+    return out;
+}
+
+TEST(GameInput, SpaceAndPPauseUntilTheGameAsksForThem) {
+    as_game([] {
+        for (int key : {KZ_KEY_SPACE, KZ_KEY_P, KZ_KEY_PAUSE}) EXPECT_GE(frame_across_a_pause(key).ms, 5000u) << key;
+        for (int key : {KZ_KEY_SPACE, KZ_KEY_P}) {
+            SCOPED_TRACE(key);
+            ASSERT_EQ(KZ_KeyState(key), 0);  // asked for: the game's from the next frame
+            const AcrossAPause taken = frame_across_a_pause(key);
+            EXPECT_LT(taken.ms, 100u) << "no pause";
+            EXPECT_EQ(taken.state, KZ_HELD | KZ_PRESSED);
+        }
+        // The Pause key and the window's focus still pause, asked for or not.
+        ASSERT_EQ(KZ_KeyState(KZ_KEY_PAUSE), 0);
+        const AcrossAPause pause = frame_across_a_pause(KZ_KEY_PAUSE);
+        EXPECT_GE(pause.ms, 5000u);
+        EXPECT_EQ(pause.state, 0);
+        EXPECT_GE(frame_across_a_pause(0).ms, 5000u);
+    });
+    // A new run has asked for nothing yet.
+    as_game([] { EXPECT_GE(frame_across_a_pause(KZ_KEY_SPACE).ms, 5000u); });
+}
+
 TEST(GameInput, ThePointerIsKnownWithNoButtonHeld) {
     as_game([] {
         int x = -1, y = -1;
