@@ -6,13 +6,17 @@
 
 #include "device/wince.h"
 #include "display/display.h"
+#include "kz_gamehost.h"
 
 namespace zp {
 namespace {
 
 std::function<bool(int)> g_key_handler;
 
-bool is_pause_key(int key) { return key == KEY_P || key == KEY_PAUSE || key == KEY_SPACE; }
+// P and Space are the game's once it has asked for them; Pause is always the program's.
+bool is_pause_key(int key) {
+    return key == KEY_PAUSE || ((key == KEY_P || key == KEY_SPACE) && !game_asked_key(key));
+}
 
 }  // namespace
 

@@ -30,7 +30,8 @@ enum class Ev {
 // Keys the program has beside the device's: Escape closes; the function
 // keys, M and the rest go to the program's key handler first; P, Pause and
 // Space that it leaves pause and resume (the player's own pause on the pause
-// clock; the game reads only the stylus, so Space never starts a round).
+// clock; our game reads only the stylus, so Space never starts a round). A
+// game that asks for P or Space (KZ_KeyState) has that key instead.
 constexpr int KEY_ESCAPE = 0x1B;
 constexpr int KEY_P = 0x50;
 constexpr int KEY_PAUSE = 0x13;

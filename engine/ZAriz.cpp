@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "kz_gamehost.h"
+#include "kz_gfx.h"
 #include "kz_internal.h"
 
 KZ_Window kz_window[16];
@@ -13,6 +14,7 @@ uint8_t* alphalayer = nullptr;
 uint16_t kz_transpcolor = KZ_START_TRANSPCOLOR;
 uint16_t kz_bgcolor = 0;
 KZ_Fade kz_fade;
+void (*kz_doframe)(int where) = nullptr;
 int16_t kz_engine::prio_nsprite[1024];
 int16_t kz_engine::prio_nextsprite[KZ_MAXSPRITES];
 int8_t kz_engine::prio_nbg[1024];
@@ -69,14 +71,19 @@ void kz_dotransp() {
 
 namespace {
 
-// Draws the levels from `high` down to `low`: their layers, their sprites and
-// the fade. Apart from the compositor's frame guard, whose destructor would
-// make each of these calls an exception-catching call (in the browser, a trip
-// through the page's script per sprite).
+// Draws the levels from `high` down to `low`: their layers, their sprites,
+// the author's hook over priority 0, and the fade. Apart from the
+// compositor's frame guard, whose destructor would make each of these calls
+// an exception-catching call (in the browser, a trip through the page's
+// script per sprite).
 __attribute__((noinline)) void draw_levels(int low, int high) {
     for (int p = std::min(high, 1023); p >= low; p--) {
         for (int layer = prio_nbg[p]; layer != -1; layer = prio_nextbg[layer]) KZ_ShowBg(uint8_t(layer));
         for (int n = prio_nsprite[p]; n != -1; n = prio_nextsprite[n]) KZ_ShowSprite(int16_t(n));
+        if (p == 0 && kz_doframe) {
+            kz_doframe(KZ_FRAME_OVER);
+            kz_rlechanged();
+        }
         if (kz_fade.prio == p && kz_fade.level != 32) kz_dotransp();
     }
 }
@@ -84,8 +91,8 @@ __attribute__((noinline)) void draw_levels(int low, int high) {
 }  // namespace
 
 void kz_whenrefresh() {
-    // No caller code runs while the frame is composed (but for the layer
-    // hook, which says so itself).
+    // No caller code runs while the frame is composed (but for the hooks,
+    // which say so themselves).
     struct Composing {
         Composing() { kz_rlecompose(true); }
         ~Composing() { kz_rlecompose(false); }
@@ -124,6 +131,13 @@ void kz_whenrefresh() {
         }
     }
 
+    if (kz_doframe) {
+        kz_doframe(KZ_FRAME_UNDER);
+        kz_rlechanged();  // the hook may have changed any picture
+        // Its other side is drawn at priority 0, which is walked then.
+        low = 0;
+        high = std::max(high, 0);
+    }
     draw_levels(low, high);
 }
 
@@ -194,6 +208,7 @@ void kz_reset() {
     // Layers, text and the debug overlay.
     std::fill_n(kz_bg, 16, KZ_Bg{});
     kz_dovecto = nullptr;
+    kz_doframe = nullptr;
     kz_textinfo = KZ_START_TEXTINFO;
     KZ_LetterPos.count = 0;
     kz_debug_bg = KZ_START_DEBUGBG;

@@ -30,6 +30,8 @@ KZ_TapPad g_pads[KZ_TAP_PADS];
 // as before. The frame that first asks reads nothing yet, in a recording and
 // in its playback alike. Gamepads always enter: they drive Pad.
 bool g_wanted = false;
+// The keys the game has asked for.
+uint8_t g_asked[KZ_TAP_KEYBYTES];
 
 // The frame's input, and the frame's before it.
 KZ_FrameInput g_now, g_before;
@@ -48,7 +50,7 @@ constexpr int kStickDirection = 16384;
 // Kept on first use: a game may call these from a namespace-scope
 // initialiser, before this file's own objects would be made.
 struct Store {
-    std::map<std::string, zp::SavedValue> values;
+    zp::SavedValues values;
     bool loaded = false;
     zp::SaveBackend backend;
 };
@@ -218,6 +220,7 @@ void kz_resetrawinput() {
     g_hx = g_hy = 0;
     g_hover = 0;
     g_wanted = false;
+    std::fill_n(g_asked, KZ_TAP_KEYBYTES, uint8_t(0));
     std::fill_n(g_pads, KZ_TAP_PADS, KZ_TapPad{});
     kz_resetgameinput();
 }
@@ -230,6 +233,8 @@ void raw_pointer(int x, int y, bool inside) {
     g_hx = int16_t(std::clamp(x, 0, KZ_SCREEN_W - 1));
     g_hy = int16_t(std::clamp(y, 0, KZ_SCREEN_H - 1));
 }
+
+bool game_asked_key(int code) { return code >= 1 && code <= KZ_KEY_MAX && bit(g_asked, code); }
 
 void raw_gamepad(int pad, bool connected, uint16_t buttons, const int16_t axes[KZ_TAP_AXES]) {
     if (pad < 0 || pad >= KZ_TAP_PADS) return;
@@ -254,6 +259,22 @@ void forget_saved_values() {
     store().loaded = false;
 }
 
+SavedValues saved_values() {
+    load_values();
+    return store().values;
+}
+
+void use_saved_values(SavedValues values) {
+    store().values = std::move(values);
+    store().loaded = true;
+}
+
+// A C string's rules, and no 0 inside.
+bool good_save_key(const std::string& key) { return key.size() == strlen(key.c_str()) && good_key(key.c_str()); }
+bool good_save_text(const std::string& text) {
+    return text.size() == strlen(text.c_str()) && good_text(text.c_str());
+}
+
 std::string save_bytes() {
     std::string out = std::string(kSaveHeader) + "\n";
     for (const auto& [key, v] : store().values) {
@@ -267,7 +288,7 @@ std::string save_bytes() {
 }
 
 bool parse_save(const std::string& bytes, std::string& why) {
-    std::map<std::string, SavedValue> values;
+    SavedValues values;
     size_t at = 0;
     auto line = [&](std::string& out) {
         const size_t nl = bytes.find('\n', at);
@@ -346,6 +367,7 @@ void reset_game_identity() {
 int KZ_KeyState(int key) {
     if (key < 1 || key > KZ_KEY_MAX) return KZ_ERANGE;
     g_wanted = true;
+    g_asked[key >> 3] |= uint8_t(1u << (key & 7));
     return edges(bit(g_now.keymap, key), bit(g_before.keymap, key));
 }
 

@@ -37,10 +37,10 @@ enum KZ_Key : int {
     KZ_KEY_SHIFT = 0x10,
     KZ_KEY_CONTROL = 0x11,
     KZ_KEY_ALT = 0x12,    // the desktop's (Alt with a key): never down on the desktop
-    KZ_KEY_PAUSE = 0x13,  // the program's: pauses the run
+    KZ_KEY_PAUSE = 0x13,  // the program's: pauses the run (always)
     KZ_KEY_CAPSLOCK = 0x14,
     KZ_KEY_ESCAPE = 0x1B,  // the program's: closes the window
-    KZ_KEY_SPACE = 0x20,   // the program's: pauses the run
+    KZ_KEY_SPACE = 0x20,   // pauses the run, until the game asks for it
     KZ_KEY_PAGEUP = 0x21,
     KZ_KEY_PAGEDOWN = 0x22,
     KZ_KEY_END = 0x23,
@@ -54,7 +54,7 @@ enum KZ_Key : int {
     KZ_KEY_0 = 0x30, KZ_KEY_1, KZ_KEY_2, KZ_KEY_3, KZ_KEY_4, KZ_KEY_5, KZ_KEY_6, KZ_KEY_7, KZ_KEY_8, KZ_KEY_9,
     KZ_KEY_A = 0x41, KZ_KEY_B, KZ_KEY_C, KZ_KEY_D, KZ_KEY_E, KZ_KEY_F, KZ_KEY_G, KZ_KEY_H, KZ_KEY_I,
     KZ_KEY_J, KZ_KEY_K, KZ_KEY_L, KZ_KEY_M /* the program's: mutes */, KZ_KEY_N, KZ_KEY_O,
-    KZ_KEY_P /* the program's: pauses */, KZ_KEY_Q, KZ_KEY_R, KZ_KEY_S, KZ_KEY_T, KZ_KEY_U, KZ_KEY_V,
+    KZ_KEY_P /* pauses, until the game asks for it */, KZ_KEY_Q, KZ_KEY_R, KZ_KEY_S, KZ_KEY_T, KZ_KEY_U, KZ_KEY_V,
     KZ_KEY_W, KZ_KEY_X, KZ_KEY_Y, KZ_KEY_Z,
     KZ_KEY_PAD0 = 0x60, KZ_KEY_PAD1, KZ_KEY_PAD2, KZ_KEY_PAD3, KZ_KEY_PAD4, KZ_KEY_PAD5, KZ_KEY_PAD6,
     KZ_KEY_PAD7, KZ_KEY_PAD8, KZ_KEY_PAD9,
@@ -82,7 +82,9 @@ constexpr int KZ_KEY_MAX = 255;
 
 // The key's KZ_HELD / KZ_PRESSED / KZ_RELEASED bits this frame; KZ_ERANGE
 // for a code outside 1..KZ_KEY_MAX. Keys the program keeps for itself (marked
-// above) never reach the game and read 0.
+// above) never reach the game and read 0. Space and P pause the run until
+// the game first asks for one of them here: from then on that key is the
+// game's and no longer pauses (Pause and the window's focus still do).
 int KZ_KeyState(int key);
 
 // ---- the pointer ---------------------------------------------------------------

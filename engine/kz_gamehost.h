@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "kz_tap.h"
@@ -36,6 +37,9 @@ void raw_pointer(int x, int y, bool inside);
 // Gamepad slot `pad` (0..KZ_TAP_PADS-1): connected or not, its buttons (bit b
 // for KZ_GamepadButton b) and axes. Out-of-range slots are ignored.
 void raw_gamepad(int pad, bool connected, uint16_t buttons, const int16_t axes[KZ_TAP_AXES]);
+// Whether the game has asked for key `code` with KZ_KeyState (a new run
+// forgets it): Space and P are then the game's, not the program's pause.
+bool game_asked_key(int code);
 
 // ---- saved values ------------------------------------------------------------------------
 
@@ -57,9 +61,20 @@ struct SavedValue {
     bool is_text = false;
     int64_t number = 0;
     std::string text;
+    bool operator==(const SavedValue&) const = default;
 };
 std::string save_bytes();
 bool parse_save(const std::string& bytes, std::string& why);
+// Every value by its key, as the store holds them.
+using SavedValues = std::map<std::string, SavedValue>;
+// The values now (read through the backend first if they have not been).
+SavedValues saved_values();
+// The store holds `values` from now on, as if read (nothing is written): a
+// replay's run starts from the values its recording started from.
+void use_saved_values(SavedValues values);
+// A key and a text as the store takes them (KZ_SAVE_MAX_KEY, KZ_SAVE_MAX_TEXT).
+bool good_save_key(const std::string& key);
+bool good_save_text(const std::string& text);
 
 // ---- identity ----------------------------------------------------------------------------
 

@@ -93,7 +93,8 @@ int KZ_TextSize(uint8_t font, const char* text, int16_t boxwidth, int8_t spacing
 // 0..32 (0 draws nothing), inside clip window `window` (0..15) and the
 // screen: what lies outside is cut off. Every pixel is drawn once, so a
 // blended shape has no darker seams. Draw them where the frame is made (from
-// kz_dovecto, after a layer), since each frame starts from kz_bgcolor.
+// kz_doframe below, or kz_dovecto after a layer), since each frame starts
+// from kz_bgcolor.
 // KZ_GFX_EARG for an alpha or window out of range, or a negative radius.
 
 // A rectangle between two corners (inclusive, in either order), filled or its
@@ -107,5 +108,22 @@ int KZ_DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t color, 
 // Radius 0 is the centre pixel.
 int KZ_FillCircle(int16_t cx, int16_t cy, int16_t r, uint16_t color, int alpha, int window);
 int KZ_DrawCircle(int16_t cx, int16_t cy, int16_t r, uint16_t color, int alpha, int window);
+
+// ---------------------------------------------------------------------------
+// Drawing under and over the frame
+// ---------------------------------------------------------------------------
+
+// Called twice in every frame the engine composes, when set (null at start):
+// with KZ_FRAME_UNDER once the frame is filled with kz_bgcolor, under every
+// layer and sprite; with KZ_FRAME_OVER once everything at priority 0 is
+// drawn, over every layer and sprite and just before a fade at priority 0
+// (which tints it with the rest; a fade further back leaves it untinted, as
+// it leaves priority 0). Draw from it; a sprite or layer it changes shows
+// from the next frame.
+enum {
+    KZ_FRAME_UNDER = 0,
+    KZ_FRAME_OVER = 1,
+};
+extern void (*kz_doframe)(int where);
 
 #endif

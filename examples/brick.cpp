@@ -4,11 +4,11 @@
 // keys or A and D, and a gamepad's d-pad or stick. Click, Return, Up, W or the
 // pad's A button launches the ball. The bricks and the ball are images made
 // in code with KZ_MakeImage (rounded corners and a soft edge, left
-// transparent); the paddle, the bar at the top and the message box are shapes
-// drawn from the layer hook. Score, lives and messages are texts, centred
-// with KZ_TextSize. The best score stays in the game's saved values and is
-// shown in the window's title, not in the picture: a replay starts with no
-// saved values, so a picture that showed them would not verify.
+// transparent); the field and the paddle are shapes drawn under everything
+// (kz_doframe), the bar at the top and the message box shapes drawn between
+// the sprites and the texts (the layer hook). Score, lives and messages are texts, centred
+// with KZ_TextSize. The best score stays in the game's saved values (a
+// replay carries them as its run began) and is shown in the window's title.
 //
 // Until the first key, click, pointer motion or pad input, the paddle plays by
 // itself (a demo), so a headless run draws the same picture every time: all
@@ -30,7 +30,7 @@ constexpr int COLS = 8, ROWS = 6, BW = 28, BH = 12, TOP = 40;  // the wall of br
 constexpr int BAR = 18;                                        // the bar at the top
 constexpr int PY = 296, PH = 6;                                // the paddle's top and height
 constexpr int R = 4;                                           // the ball's radius
-constexpr int TEXT = 0, OVERLAY = 1, FIELD = 15;               // layers
+constexpr int TEXT = 0, OVERLAY = 1;                           // layers
 constexpr int BALL = 100;                                      // the ball's sprite
 
 enum State { SERVE, PLAY, WON, LOST };
@@ -217,8 +217,11 @@ void draw_overlay() {
     }
 }
 
-void draw(uint8_t layer) {
-    if (layer == FIELD) draw_field();
+void draw_under(int where) {
+    if (where == KZ_FRAME_UNDER) draw_field();
+}
+
+void draw_between(uint8_t layer) {
     if (layer == OVERLAY) draw_overlay();
 }
 
@@ -308,13 +311,12 @@ int main() {
     }
     KZ_CreateSprite(BALL, ball, 2 * R, 2 * R, 120, 160);
     kz_sprites[BALL]->prio = 9;
-    // Shapes are drawn from the hook that runs after each layer: two empty
-    // text layers place them, one behind the sprites (priority 15), one in
-    // front of them and behind the texts (priority 1).
-    KZ_LoadTextBg(FIELD);
+    // The field lies under everything; the bar and the box lie between the
+    // sprites and the texts, after an empty text layer of priority 1.
     KZ_LoadTextBg(OVERLAY);
     KZ_LoadTextBg(TEXT);
-    kz_dovecto = draw;
+    kz_doframe = draw_under;
+    kz_dovecto = draw_between;
     snd_paddle = make_note(440, 520, 70);
     snd_brick = make_note(880, 1320, 60);
     snd_lost = make_note(330, 110, 500);

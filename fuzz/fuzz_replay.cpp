@@ -1,7 +1,8 @@
 // Any bytes given to the replay reader: as a replay file when they begin as
-// one (0x89 'Z'), else as a replay's unpacked input after three bytes that
-// give its number of frames, packed into a file here so that the fuzzer
-// reaches the records behind zlib. A file is refused with a reason
+// one (0x89 'Z'); as the saved values of a file of version 3 after 0x89 'S'
+// (the rest of the file well formed); else as a replay's unpacked input after
+// three bytes that give its number of frames, packed into a file here so that
+// the fuzzer reaches the records behind zlib. A file is refused with a reason
 // of one line, or read into a replay that stays within its limits, whose
 // input holds exactly its frames, writes back to a file that reads the same,
 // and whose frames, recorded again, give the same bytes (one form for each
@@ -30,14 +31,17 @@ bool read(const uint8_t* data, size_t size, zp::Replay& out) {
 
 void check_replay(const zp::Replay& r, const std::vector<uint8_t>& file) {
     check(r.head.frames >= 1 && r.head.frames <= zp::REPLAY_MAX_FRAMES);
-    check(r.input.size() <= zp::REPLAY_MAX_INPUT && r.input.size() <= size_t(r.head.frames) * 17);
+    check(r.input.size() <= zp::REPLAY_MAX_INPUT &&
+          (r.head.version != zp::REPLAY_VERSION_ORIGINAL || r.input.size() <= size_t(r.head.frames) * 17));
+    check(r.saved.size() <= 64 && (r.head.version == zp::REPLAY_VERSION_SAVED) == !r.saved.empty());
     std::vector<uint8_t> again;
     std::string why;
     check(zp::write_replay(r, again, why));
     zp::Replay back;
     check(read(again.data(), again.size(), back));
     check(back.input == r.input && back.outcome == r.outcome && back.head.frames == r.head.frames &&
-          back.head.score == r.head.score && back.head.program == r.head.program);
+          back.head.score == r.head.score && back.head.program == r.head.program && back.saved == r.saved &&
+          back.head.version == r.head.version);
     // Frame by frame, recorded again (a bounded number of them).
     if (r.head.frames <= 200000) {
         zp::InputCursor cursor(&r.input);
@@ -59,9 +63,22 @@ void check_replay(const zp::Replay& r, const std::vector<uint8_t>& file) {
 
 }  // namespace
 
+// Where the saved values start in a file whose names are "zariz", "1.0.0",
+// "1.0.0", and how many bytes one number under a one-letter key takes there.
+constexpr size_t AT_SAVED = 48, ONE_SAVED = 12;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file;
-    if (size < 2 || data[0] != 0x89 || data[1] != 'Z') {
+    if (size >= 2 && data[0] == 0x89 && data[1] == 'S') {
+        zp::Replay r;
+        r.head = {"zariz", "1.0.0", "1.0.0", 1, 40, 1, zp::ReplayEnd::Stopped, false, 0};
+        r.saved["a"] = zp::SavedValue{};
+        r.input = {0x00};
+        std::string why;
+        check(zp::write_replay(r, file, why));
+        file.erase(file.begin() + AT_SAVED, file.begin() + AT_SAVED + ONE_SAVED);
+        file.insert(file.begin() + AT_SAVED, data + 2, data + size);
+    } else if (size < 2 || data[0] != 0x89 || data[1] != 'Z') {
         if (size < 3) return 0;
         zp::Replay r;
         r.head = {"zariz", "1.0.0", "1.0.0", 1, 40, uint32_t(data[0] | data[1] << 8 | data[2] << 16),

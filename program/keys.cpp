@@ -73,6 +73,8 @@ const std::vector<KeyGroup>& key_table() {
              {{"F9"}, "start or stop recording an animated GIF into the same folder",
               "start or stop recording an animated GIF into the same folder (`zariz-YYYYMMDD-HHMMSS.gif`)"},
              {{"M"}, "mute the sound, and bring it back (kept beside the best score)"},
+             // Our game never asks for P or Space (KZ_KeyState): they stay pause
+             // keys. A game that asks takes the key; Pause always pauses.
              {{"P", "Pause", "Space"}, "pause the game, and go on",
               "pause the game, and go on (also with `--no-pause`); \"paused\" shows below the picture and in the "
               "title"},

@@ -16,6 +16,7 @@
 #include "ZAriz.h"
 #include "display/audio.h"
 #include "display/picture.h"
+#include "kz_game.h"
 #include "program/output_file.h"
 
 #ifndef ZARIZ_VERSION
@@ -43,6 +44,10 @@ constexpr uint8_t X_ALL = uint8_t(X_KEYS | X_POINTER | (((1 << KZ_TAP_PADS) - 1)
 // (every key, the pointer, every pad with its axes at their longest).
 constexpr size_t MAX_BASE_RECORD = 17;
 constexpr size_t MAX_RECORD = MAX_BASE_RECORD + 1 + (2 + 255) + (1 + 2 + 2) + KZ_TAP_PADS * (1 + 3 + KZ_TAP_AXES * 3);
+
+// The saved values (version 3): a count, then each value by its key in rising
+// order, a kind and the number or the text.
+constexpr uint8_t SAVED_NUMBER = 0, SAVED_TEXT = 1;
 
 uint8_t buttons_of(const KZ_FrameInput& in) { return uint8_t((in.held & 1) | (in.keys & KZ_TAPKEY_ALL) << 1); }
 
@@ -159,6 +164,14 @@ public:
         }
         return false;
     }
+    // n bytes as they are.
+    bool chars(std::string& out, size_t n) {
+        if (n > left_) return false;
+        out.assign(reinterpret_cast<const char*>(p_), n);
+        p_ += n;
+        left_ -= n;
+        return true;
+    }
     const uint8_t* here() const { return p_; }
     size_t left() const { return left_; }
     void skip(size_t n) {
@@ -183,9 +196,64 @@ bool good_text(const std::string& s) {
     return true;
 }
 
-// Reads one record at `r` onto `now`; `first`: the input's first record, the
-// only one that may change nothing. False for a record that is not well
-// formed or not in the shortest form.
+// Values the store itself could hold: at most its entries, keys and texts by
+// its rules.
+bool good_saved(const SavedValues& values) {
+    if (values.size() > size_t(KZ_SAVE_MAX_ENTRIES)) return false;
+    for (const auto& [key, v] : values)
+        if (!good_save_key(key) || (v.is_text && !good_save_text(v.text))) return false;
+    return true;
+}
+
+void put_saved(std::vector<uint8_t>& out, const SavedValues& values) {
+    out.push_back(uint8_t(values.size()));
+    for (const auto& [key, v] : values) {
+        out.push_back(uint8_t(key.size()));
+        out.insert(out.end(), key.begin(), key.end());
+        out.push_back(v.is_text ? SAVED_TEXT : SAVED_NUMBER);
+        if (v.is_text) {
+            out.push_back(uint8_t(v.text.size()));
+            out.insert(out.end(), v.text.begin(), v.text.end());
+        } else {
+            put<int64_t>(out, v.number);
+        }
+    }
+}
+
+// The saved values of a version 3 file: 1 to 64, keys rising (each once),
+// each a number or a text the store would take. False with why.
+bool read_saved(Reader& r, SavedValues& out, std::string& why) {
+    const auto refuse = [&](const std::string& reason) {
+        why = "corrupt saved values (" + reason + ")";
+        return false;
+    };
+    uint8_t n = 0;
+    if (!r.number(n)) return refuse("cut short");
+    if (n == 0 || n > KZ_SAVE_MAX_ENTRIES) return refuse(std::to_string(n) + " of them, not 1 to 64");
+    SavedValues values;
+    std::string key;
+    for (int i = 0; i < n; i++) {
+        std::string prev = std::move(key);
+        uint8_t length = 0, kind = 0;
+        if (!r.number(length) || !r.chars(key, length) || !r.number(kind)) return refuse("cut short");
+        if (!good_save_key(key)) return refuse("a key that is not 1 to 32 of A-Z a-z 0-9 _ - .");
+        if (i > 0 && key <= prev) return refuse("keys out of order");
+        SavedValue v;
+        if (kind == SAVED_NUMBER) {
+            if (!r.number(v.number)) return refuse("cut short");
+        } else if (kind == SAVED_TEXT) {
+            v.is_text = true;
+            if (!r.number(length) || !r.chars(v.text, length)) return refuse("cut short");
+            if (!good_save_text(v.text)) return refuse("a text with a control character");
+        } else {
+            return refuse("an unknown kind " + std::to_string(kind));
+        }
+        values.emplace(key, std::move(v));
+    }
+    out = std::move(values);
+    return true;
+}
+
 // The extra part of a record (version 2): what it changes must change.
 bool read_extra(Reader& r, KZ_FrameInput& now) {
     uint8_t extra = 0;
@@ -233,6 +301,9 @@ bool read_extra(Reader& r, KZ_FrameInput& now) {
     return true;
 }
 
+// Reads one record at `r` onto `now`; `first`: the input's first record, the
+// only one that may change nothing. False for a record that is not well
+// formed or not in the shortest form.
 bool read_record(Reader& r, KZ_FrameInput& now, uint32_t& count, bool first, bool extended) {
     uint8_t mask = 0;
     const uint8_t allowed = uint8_t(M_X | M_Y | M_BUTTONS | M_STEP | M_MORE | (extended ? M_EXTRA : 0));
@@ -366,9 +437,16 @@ bool write_replay(const Replay& replay, std::vector<uint8_t>& out, std::string& 
         why = "the input is too large";
         return false;
     }
+    if (!good_saved(replay.saved)) {
+        why = "the saved values are not ones the store holds";
+        return false;
+    }
     if (!check_input(replay.input, h.frames, true, why)) return false;
-    // Input the original's stylus, keys and step describe stays version 1.
-    const uint16_t version = input_extended(replay.input) ? REPLAY_VERSION : REPLAY_VERSION_ORIGINAL;
+    // Input the original's stylus, keys and step describe stays version 1,
+    // and a run that began with no saved values carries none.
+    const uint16_t version = !replay.saved.empty()             ? REPLAY_VERSION_SAVED
+                             : input_extended(replay.input) ? REPLAY_VERSION
+                                                            : REPLAY_VERSION_ORIGINAL;
     uLongf packed_size = compressBound(uLong(replay.input.size()));
     std::vector<uint8_t> packed(packed_size);
     if (compress2(packed.data(), &packed_size, replay.input.data(), uLong(replay.input.size()), 9) != Z_OK) {
@@ -388,6 +466,7 @@ bool write_replay(const Replay& replay, std::vector<uint8_t>& out, std::string& 
     out.push_back(uint8_t(h.end));
     out.push_back(h.has_score ? 1 : 0);
     put<int64_t>(out, h.has_score ? h.score : 0);
+    if (version == REPLAY_VERSION_SAVED) put_saved(out, replay.saved);
     put<uint32_t>(out, uint32_t(replay.input.size()));
     put<uint32_t>(out, uint32_t(packed_size));
     out.insert(out.end(), packed.begin(), packed.begin() + ptrdiff_t(packed_size));
@@ -408,9 +487,10 @@ bool read_replay(const uint8_t* data, size_t size, Replay& out, std::string& why
     if (!r.bytes(magic, sizeof magic) || memcmp(magic, MAGIC, sizeof MAGIC) != 0) return refuse("not a replay");
     uint16_t version = 0;
     if (!r.number(version)) return refuse("cut short in its header");
-    if (version != REPLAY_VERSION && version != REPLAY_VERSION_ORIGINAL)
+    if (version < REPLAY_VERSION_ORIGINAL || version > REPLAY_VERSION_SAVED)
         return refuse("a replay of format version " + std::to_string(version) + "; this program reads versions " +
-                      std::to_string(REPLAY_VERSION_ORIGINAL) + " and " + std::to_string(REPLAY_VERSION));
+                      std::to_string(REPLAY_VERSION_ORIGINAL) + " to " + std::to_string(REPLAY_VERSION_SAVED));
+    const bool extended = version != REPLAY_VERSION_ORIGINAL;
     Replay rp;
     ReplayHeader& h = rp.head;
     if (!r.text(h.program) || !r.text(h.program_version) || !r.text(h.engine_version))
@@ -418,8 +498,10 @@ bool read_replay(const uint8_t* data, size_t size, Replay& out, std::string& why
     uint8_t end = 0, flags = 0;
     uint32_t input_size = 0, packed_size = 0;
     if (!r.number(h.seed) || !r.number(h.frame_rate) || !r.number(h.frames) || !r.number(end) || !r.number(flags) ||
-        !r.number(h.score) || !r.number(input_size) || !r.number(packed_size))
+        !r.number(h.score))
         return refuse("cut short in its header");
+    if (version == REPLAY_VERSION_SAVED && !read_saved(r, rp.saved, why)) return false;
+    if (!r.number(input_size) || !r.number(packed_size)) return refuse("cut short in its header");
     if (h.frame_rate == 0 || h.frame_rate > 1000) return refuse("corrupt header (frame rate " + std::to_string(h.frame_rate) + ")");
     if (h.frames == 0 || h.frames > REPLAY_MAX_FRAMES)
         return refuse("corrupt header (" + std::to_string(h.frames) + " frames; at most " +
@@ -435,7 +517,7 @@ bool read_replay(const uint8_t* data, size_t size, Replay& out, std::string& why
         return refuse("corrupt header (input of " + std::to_string(input_size) + " bytes from " +
                       std::to_string(packed_size) + " packed)");
     // Every frame takes at least a share of a record; no frame more than a whole one.
-    if (uint64_t(input_size) > uint64_t(h.frames) * (version == REPLAY_VERSION ? MAX_RECORD : MAX_BASE_RECORD))
+    if (uint64_t(input_size) > uint64_t(h.frames) * (extended ? MAX_RECORD : MAX_BASE_RECORD))
         return refuse("corrupt header (more input than " + std::to_string(h.frames) + " frames take)");
 
     rp.input.resize(input_size);
@@ -454,7 +536,7 @@ bool read_replay(const uint8_t* data, size_t size, Replay& out, std::string& why
     if (!r.number(rp.outcome.picture) || !r.number(rp.outcome.audio) || !r.bytes(tail, 4) ||
         memcmp(tail, TRAILER_MAGIC, 4) != 0 || r.left() != 0)
         return refuse("corrupt trailer");
-    if (!check_input(rp.input, h.frames, version == REPLAY_VERSION, why)) return false;
+    if (!check_input(rp.input, h.frames, extended, why)) return false;
     h.version = version;
     out = std::move(rp);
     return true;
@@ -527,7 +609,7 @@ std::function<bool(uint32_t)> g_listener;
 // Records every frame's input; bounded.
 class RecorderTap : public KZ_FrameTap {
 public:
-    explicit RecorderTap(uint32_t seed) : seed(seed) {}
+    explicit RecorderTap(uint32_t seed) : seed(seed), saved(saved_values()) {}
     void input(uint32_t, KZ_FrameInput& in) override {
         if (overflowed) return;
         if (stream.size() >= REPLAY_MAX_INPUT || stream.frames() >= REPLAY_MAX_FRAMES) {
@@ -543,6 +625,7 @@ public:
         close_kind = kind;
     }
     uint32_t seed;
+    SavedValues saved;
     InputStream stream;
     bool overflowed = false, was_closed = false;
     KZ_CloseKind close_kind = KZ_CloseKind::BeforePaint;
@@ -605,6 +688,7 @@ bool recorded_replay(Replay& out, bool run_over) {
         h.end = ReplayEnd::GameEnded;
     h.has_score = g_program.score != nullptr;
     h.score = h.has_score ? g_program.score() : 0;
+    r.saved = g_recorder->saved;
     r.input = g_recorder->stream.bytes();
     static const uint16_t black[KZ_SCREEN_W * KZ_SCREEN_H] = {};
     const uint16_t* shown = last_picture();
@@ -620,6 +704,7 @@ void stop_input_recording() {
 
 void start_playback(const Replay& replay) {
     stop_input_recording();
+    use_saved_values(replay.saved);
     g_player = std::make_unique<PlayerTap>(replay);
     kz_settap(g_player.get());
 }

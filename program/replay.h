@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kz_gamehost.h"
 #include "kz_tap.h"
 
 namespace zp {
@@ -24,6 +25,9 @@ namespace zp {
 // them; both are read.
 constexpr uint16_t REPLAY_VERSION = 2;
 constexpr uint16_t REPLAY_VERSION_ORIGINAL = 1;
+// 3: version 2 that also carries the game's saved values as its run began
+// (kz_game.h); a run that began with none is written as 1 or 2, as before.
+constexpr uint16_t REPLAY_VERSION_SAVED = 3;
 // The most frames a replay may hold: 58 hours at 40 frames a second. A file
 // of a few bytes could otherwise ask for days of play.
 constexpr uint32_t REPLAY_MAX_FRAMES = 1u << 23;
@@ -97,6 +101,7 @@ private:
 
 struct Replay {
     ReplayHeader head;
+    SavedValues saved;           // the game's saved values as the run began
     std::vector<uint8_t> input;  // encoded, unpacked
     ReplayOutcome outcome;
 };
@@ -128,7 +133,8 @@ void set_replay_program(ReplayProgram program);
 const ReplayProgram& replay_program();
 
 // The run's input, recorded from the first frame (the entry starts it for
-// every run that is not a replay). Memory is bounded: past REPLAY_MAX_INPUT
+// every run that is not a replay), and the saved values as they are when it
+// starts. Memory is bounded: past REPLAY_MAX_INPUT
 // encoded bytes the recording stops, and says so once.
 void start_input_recording(uint32_t seed);
 bool input_recording();
@@ -138,9 +144,9 @@ bool input_recording();
 bool recorded_replay(Replay& out, bool run_over);
 void stop_input_recording();
 
-// Plays `replay` back: its input replaces the frames' own from the next run
-// on, and the run ends where the recorded one did (or stops at its last frame
-// when it would run past it).
+// Plays `replay` back: the saved values are the ones it began with, its
+// input replaces the frames' own from the next run on, and the run ends where
+// the recorded one did (or stops at its last frame when it would run past it).
 void start_playback(const Replay& replay);
 void stop_playback();
 bool replaying();

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "ZAriz.h"
+#include "display/audio.h"
 #include "display/headless.h"
 #include "kz_game.h"
 #include "kz_gamehost.h"
 #include "program/replay.h"
+#include "program/replay_window.h"
 #include "program/saved_values.h"
 #include "support/harness.h"
 
@@ -66,6 +68,51 @@ TEST(GameInput, KeysHaveEdgesPerFrameAndATapWithinAFrameIsSeen) {
         EXPECT_EQ(Pad.held.left, 1);
         EXPECT_EQ(KZ_KeyState(KZ_KEY_LEFT), KZ_HELD | KZ_PRESSED);
     });
+}
+
+// One frame during which `key` is pressed at once and again 5 s later (0:
+// the window loses its focus and gets it back then): how long the frame
+// lasted on the display's clock (a pause lasts until the second press), and
+// the key's state as the game reads it after the frame.
+struct AcrossAPause {
+    uint32_t ms;
+    int state;
+};
+AcrossAPause frame_across_a_pause(int key) {
+    const uint32_t t = zp::headless_time();
+    for (const uint32_t at : {t, t + 5000}) {
+        if (key) {
+            zp::headless_script(at, Ev::KeyDown, key);
+            zp::headless_script(at + 1, Ev::KeyUp, key);
+        } else {
+            zp::headless_script(at, at == t ? Ev::FocusLost : Ev::FocusGained);
+        }
+    }
+    KZ_Refresh();
+    const AcrossAPause out{zp::headless_time() - t, key ? KZ_KeyState(key) : 0};
+    while (zp::headless_time() <= t + 5001) KZ_Refresh();
+    return out;
+}
+
+TEST(GameInput, SpaceAndPPauseUntilTheGameAsksForThem) {
+    as_game([] {
+        for (int key : {KZ_KEY_SPACE, KZ_KEY_P, KZ_KEY_PAUSE}) EXPECT_GE(frame_across_a_pause(key).ms, 5000u) << key;
+        for (int key : {KZ_KEY_SPACE, KZ_KEY_P}) {
+            SCOPED_TRACE(key);
+            ASSERT_EQ(KZ_KeyState(key), 0);  // asked for: the game's from the next frame
+            const AcrossAPause taken = frame_across_a_pause(key);
+            EXPECT_LT(taken.ms, 100u) << "no pause";
+            EXPECT_EQ(taken.state, KZ_HELD | KZ_PRESSED);
+        }
+        // The Pause key and the window's focus still pause, asked for or not.
+        ASSERT_EQ(KZ_KeyState(KZ_KEY_PAUSE), 0);
+        const AcrossAPause pause = frame_across_a_pause(KZ_KEY_PAUSE);
+        EXPECT_GE(pause.ms, 5000u);
+        EXPECT_EQ(pause.state, 0);
+        EXPECT_GE(frame_across_a_pause(0).ms, 5000u);
+    });
+    // A new run has asked for nothing yet.
+    as_game([] { EXPECT_GE(frame_across_a_pause(KZ_KEY_SPACE).ms, 5000u); });
 }
 
 TEST(GameInput, ThePointerIsKnownWithNoButtonHeld) {
@@ -453,6 +500,62 @@ TEST_F(SavedValues, ACorruptStoreCountsAsEmptyWithOneLine) {
     EXPECT_EQ(KZ_SaveSetNumber("c", 3), KZ_EIO);
     EXPECT_EQ(KZ_SaveGetNumber("c", &n), KZ_OK);
     EXPECT_EQ(n, 3);
+}
+
+// A game that draws what it loaded and saves over it during its run: its
+// replay starts from the values its recording started from, played straight
+// and after a window's seek back (a run again from the start), though the
+// recorded run changed them and the replay's run has no store.
+TEST_F(SavedValues, AReplayStartsFromTheValuesItsRecordingStartedFrom) {
+    ASSERT_EQ(KZ_SaveSetNumber("best", 500), KZ_OK);
+    ASSERT_EQ(KZ_SaveSetText("name", "Zoe"), KZ_OK);
+    std::vector<int64_t> loaded;
+    const auto game = [&] {
+        KZ_Init();
+        int64_t best = 0;
+        char name[8] = "";
+        KZ_SaveGetNumber("best", &best);
+        KZ_SaveGetText("name", name, sizeof name);
+        loaded.push_back(best);
+        for (int f = 0; f < 200; f++) {
+            kz_bgcolor = uint16_t(best * 7 + f + name[0]);
+            if (f == 20) KZ_SaveSetNumber("best", best + 1000);
+            KZ_Refresh();
+        }
+        return 0;
+    };
+    const zp::ReplayProgram program = zp::replay_program();
+    zp::set_replay_program({"test", "1", nullptr, [] {}});
+    zp::start_input_recording(1);
+    run_game(game);
+    zp::Replay rec;
+    ASSERT_TRUE(zp::recorded_replay(rec, true));
+    zp::stop_input_recording();
+    std::vector<uint8_t> file;
+    std::string why;
+    ASSERT_TRUE(zp::write_replay(rec, file, why)) << why;
+    zp::Replay back;
+    ASSERT_TRUE(zp::read_replay(file.data(), file.size(), back, why)) << why;
+    EXPECT_EQ(back.head.version, zp::REPLAY_VERSION_SAVED);
+    ASSERT_EQ(back.saved.size(), 2u);
+    EXPECT_EQ(back.saved.at("best").number, 500);
+
+    // As the program plays a replay: no store. Left at frame 150 goes back to the start.
+    zp::set_save_backend({});
+    engine_reset();
+    zp::headless_reset(0);
+    zp::headless_script(25 * 150, Ev::KeyDown, VK_LEFT);
+    zp::headless_script(25 * 150 + 1, Ev::KeyUp, VK_LEFT);
+    scripted_game_body = game;
+    zp::play_replay_window("test", back, [] { return WinMain(test_instance(), nullptr, nullptr, 0); });
+    scripted_game_body = nullptr;
+    zp::set_pause_enabled(true);
+    const zp::ReplayOutcome got{zp::picture_hash(zp::last_picture()), zp::audio_hash()};
+    const uint32_t played = zp::playback_played();
+    zp::stop_playback();
+    EXPECT_EQ(loaded, (std::vector<int64_t>{500, 500, 500})) << "the recorded run, the playback, the seek back";
+    EXPECT_EQ(zp::replay_difference(back, false, 0, got, played), "");
+    zp::set_replay_program(program);
 }
 
 TEST(SavedValuesFile, WrittenAtomicallyInItsFolderAndACorruptFileSetAside) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ZAriz.h"
+#include "kz_gfx.h"
 #include "support/harness.h"
 
 namespace {
@@ -116,6 +117,52 @@ TEST_F(Compose, FadeCoversItsPriorityAndBehind) {
     EXPECT_EQ(at(100, 14), 0x7BEF);
     EXPECT_EQ(at(100, 24), 0xFFFF);
     EXPECT_EQ(at(100, 30), 0xFFFF);
+}
+
+// The author's hook: once a frame under every layer and sprite, and once
+// over them all, under a fade at priority 0 and over one further back.
+TEST_F(Compose, TheFrameHookDrawsUnderAndOverEverything) {
+    static std::vector<int> calls;
+    calls.clear();
+    kz_doframe = [](int where) {
+        calls.push_back(where);
+        if (where == KZ_FRAME_UNDER) KZ_FillRect(0, 30, 239, 35, 0xF800, 32, 0);  // red, across both sprites' tops
+        if (where == KZ_FRAME_OVER) KZ_FillRect(0, 45, 239, 47, 0x07E0, 32, 0);   // green, across their bottoms
+    };
+    kz_whenrefresh();  // nothing but the background: both sides all the same
+    EXPECT_EQ(calls, (std::vector<int>{KZ_FRAME_UNDER, KZ_FRAME_OVER}));
+    EXPECT_EQ(at(120, 33), 0xF800);
+    EXPECT_EQ(at(120, 46), 0x07E0);
+
+    kz_bgcolor = 0x001F;
+    sprite(10, white, 40, 40, 1023);  // the furthest back
+    sprite(11, white, 80, 40, 0);     // the front
+    KZ_LoadTextBg(2);
+    const struct {
+        const char* name;
+        KZ_Fade fade;
+        uint16_t under, over;  // the bars beside the sprites
+    } cases[] = {
+        {"no fade", {32, 0, 0, 0, 0, 239, 319}, 0xF800, 0x07E0},
+        {"a fade at priority 0 tints both", {16, 0, 0, 0, 0, 239, 319}, 0x7800, 0x03E0},
+        {"a fade further back tints only what is under", {16, 0, 4, 0, 0, 239, 319}, 0x7800, 0x07E0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        kz_fade = c.fade;
+        kz_whenrefresh();
+        EXPECT_EQ(calls, (std::vector<int>{KZ_FRAME_UNDER, KZ_FRAME_OVER}));
+        EXPECT_EQ(at(200, 33), c.under);
+        EXPECT_EQ(at(200, 46), c.over);
+        EXPECT_EQ(at(200, 31), c.under);
+        EXPECT_EQ(at(40, 33), at(40, 40)) << "the sprite at the back covers what is under";
+        EXPECT_EQ(at(80, 33), at(80, 40)) << "so does the front one";
+        EXPECT_EQ(at(40, 46), c.over) << "over the sprite at the back";
+        EXPECT_EQ(at(80, 46), c.over) << "over the front one";
+    }
+    engine_reset();
+    EXPECT_EQ(kz_doframe, nullptr);
 }
 
 }  // namespace

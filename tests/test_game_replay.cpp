@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "display/audio.h"
 #include "game.h"
 #include "game_hooks.h"
+#include "kz_game.h"
 #include "program/replay.h"
 #include "program/replay_window.h"
 #include "support/harness.h"
@@ -97,14 +100,29 @@ TEST(ReplayFile, FramesComeBackAsTheyWentInAndTheHeaderWhole) {
     EXPECT_LT(r.input.size(), 300u * 8 + 64);
 }
 
+// Saved values of every kind the store holds: numbers at their ends, the
+// longest key and text, an empty text, UTF-8.
+zp::SavedValues sample_saved() {
+    zp::SavedValues v;
+    v["best"].number = INT64_MIN;
+    v[std::string(KZ_SAVE_MAX_KEY, 'k')].number = INT64_MAX;
+    v["name"] = {true, 0, "Zo\xC3\xAB the 3rd"};
+    v["empty"] = {true, 0, ""};
+    v["A-z_0.9"] = {true, 0, std::string(KZ_SAVE_MAX_TEXT, '~')};
+    return v;
+}
+
 TEST(ReplayFile, EveryCutShortFileIsRefused) {
-    const std::vector<uint8_t> file = bytes_of(sample_replay());
-    for (size_t n = 0; n < file.size(); n++) {
-        Replay back;
-        std::string why;
-        ASSERT_FALSE(zp::read_replay(file.data(), n, back, why)) << n << " bytes";
-        EXPECT_FALSE(why.empty());
-        EXPECT_EQ(why.find('\n'), std::string::npos);
+    Replay saved = sample_replay();
+    saved.saved = sample_saved();
+    for (const std::vector<uint8_t>& file : {bytes_of(sample_replay()), bytes_of(saved)}) {
+        for (size_t n = 0; n < file.size(); n++) {
+            Replay back;
+            std::string why;
+            ASSERT_FALSE(zp::read_replay(file.data(), n, back, why)) << n << " bytes";
+            EXPECT_FALSE(why.empty());
+            EXPECT_EQ(why.find('\n'), std::string::npos);
+        }
     }
 }
 
@@ -125,7 +143,7 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithTheirReason) {
         const char* reason;
     } cases[] = {
         {"not a replay", [](auto& f) { f[1] = 'z'; }, "not a replay"},
-        {"a later version", [](auto& f) { f[AT_VERSION] = 3; }, "format version 3"},
+        {"a later version", [](auto& f) { f[AT_VERSION] = 4; }, "format version 4"},
         {"a name with a space", [](auto& f) { f[11] = ' '; }, "printable"},
         {"a name longer than the file", [](auto& f) { f[10] = 200; }, "printable"},
         {"no frames", [](auto& f) { put32(f, AT_FRAMES, 0); }, "0 frames"},
@@ -156,6 +174,120 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithTheirReason) {
         EXPECT_FALSE(zp::read_replay(f.data(), f.size(), back, why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
+}
+
+// A replay carries the game's saved values as its run began, between the
+// header's score and the input; one that began with none is written as
+// before them, byte for byte.
+TEST(ReplayFile, SavedValuesComeBackAndWithoutThemTheFileIsAsBefore) {
+    Replay r = sample_replay();
+    const std::vector<uint8_t> plain = bytes_of(r);
+    EXPECT_EQ(plain[AT_VERSION], zp::REPLAY_VERSION_ORIGINAL);
+    r.saved = sample_saved();
+    const std::vector<uint8_t> file = bytes_of(r);
+    EXPECT_EQ(file[AT_VERSION], zp::REPLAY_VERSION_SAVED);
+    Replay back;
+    std::string why;
+    ASSERT_TRUE(zp::read_replay(file.data(), file.size(), back, why)) << why;
+    EXPECT_EQ(back.saved, r.saved);
+    EXPECT_EQ(back.input, r.input);
+    EXPECT_EQ(back.outcome, r.outcome);
+    EXPECT_EQ(back.head.score, 4040);
+    std::vector<uint8_t> without = file;
+    without.erase(without.begin() + AT_INPUT, without.begin() + ptrdiff_t(AT_INPUT + file.size() - plain.size()));
+    without[AT_VERSION] = zp::REPLAY_VERSION_ORIGINAL;
+    EXPECT_EQ(without, plain);
+
+    // Only what the store could hold is written.
+    zp::SavedValues too_many;
+    for (int i = 0; i <= KZ_SAVE_MAX_ENTRIES; i++) too_many["k" + std::to_string(i)].number = i;
+    const zp::SavedValues unwritable[] = {
+        too_many,
+        {{"a b", {}}},
+        {{std::string(KZ_SAVE_MAX_KEY + 1, 'k'), {}}},
+        {{"t", {true, 0, "two\nlines"}}},
+        {{"t", {true, 0, std::string(KZ_SAVE_MAX_TEXT + 1, 't')}}},
+        {{"t", {true, 0, std::string("a\0b", 3)}}},
+    };
+    for (const zp::SavedValues& values : unwritable) {
+        r.saved = values;
+        std::vector<uint8_t> out;
+        EXPECT_FALSE(zp::write_replay(r, out, why));
+        EXPECT_NE(why.find("saved values"), std::string::npos) << why;
+    }
+}
+
+std::vector<uint8_t> number_entry(const std::string& key) {
+    std::vector<uint8_t> e = {uint8_t(key.size())};
+    e.insert(e.end(), key.begin(), key.end());
+    e.insert(e.end(), 9, 0);  // the kind, a number, and the number 0
+    return e;
+}
+
+std::vector<uint8_t> text_entry(const std::string& key, const std::string& text) {
+    std::vector<uint8_t> e = {uint8_t(key.size())};
+    e.insert(e.end(), key.begin(), key.end());
+    e.push_back(1);
+    e.push_back(uint8_t(text.size()));
+    e.insert(e.end(), text.begin(), text.end());
+    return e;
+}
+
+std::vector<uint8_t> joined(uint8_t count, std::initializer_list<std::vector<uint8_t>> entries) {
+    std::vector<uint8_t> out = {count};
+    for (const auto& e : entries) out.insert(out.end(), e.begin(), e.end());
+    return out;
+}
+
+// Saved values in a file that the store would not hold, or not in their one
+// form: refused, with the store's own limits.
+TEST(ReplayFile, SavedValuesTheStoreWouldNotHoldAreRefused) {
+    Replay r = sample_replay();
+    r.saved["b"].number = 0;
+    const std::vector<uint8_t> good = bytes_of(r);
+    const size_t one = number_entry("b").size() + 1;
+    std::vector<std::vector<uint8_t>> many;
+    for (int i = 0; i < 65; i++) many.push_back(number_entry("k" + std::to_string(100 + i)));
+    std::vector<uint8_t> all65 = {65};
+    for (const auto& e : many) all65.insert(all65.end(), e.begin(), e.end());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> block;
+        const char* reason;
+    } cases[] = {
+        {"none", {0}, "0 of them"},
+        {"65 of them", all65, "65 of them"},
+        {"an empty key", joined(1, {number_entry("")}), "a key that"},
+        {"a key of 33", joined(1, {number_entry(std::string(33, 'k'))}), "a key that"},
+        {"a key with a slash", joined(1, {number_entry("../b")}), "a key that"},
+        {"keys out of order", joined(2, {number_entry("d"), number_entry("b")}), "out of order"},
+        {"a key twice", joined(2, {number_entry("b"), number_entry("b")}), "out of order"},
+        {"an unknown kind", {1, 1, 'b', 2, 0}, "unknown kind 2"},
+        {"a text with a newline", joined(1, {text_entry("b", "x\n")}), "control character"},
+        {"a text with a tab", joined(1, {text_entry("b", "\tx")}), "control character"},
+        {"a text with DEL", joined(1, {text_entry("b", "x\x7F")}), "control character"},
+        {"a text with a 0 inside", joined(1, {text_entry("b", std::string("x\0y", 3))}), "control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> f = good;
+        f.erase(f.begin() + AT_INPUT, f.begin() + ptrdiff_t(AT_INPUT + one));
+        f.insert(f.begin() + AT_INPUT, c.block.begin(), c.block.end());
+        Replay back;
+        std::string why;
+        EXPECT_FALSE(zp::read_replay(f.data(), f.size(), back, why));
+        EXPECT_EQ(why.rfind("corrupt saved values (", 0), 0u) << why;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+    // The same splice of a good block reads: the cases fail for what they hold.
+    std::vector<uint8_t> f = good;
+    f.erase(f.begin() + AT_INPUT, f.begin() + ptrdiff_t(AT_INPUT + one));
+    const std::vector<uint8_t> two = joined(2, {number_entry("b"), text_entry("d", "x y")});
+    f.insert(f.begin() + AT_INPUT, two.begin(), two.end());
+    Replay back;
+    std::string why;
+    ASSERT_TRUE(zp::read_replay(f.data(), f.size(), back, why)) << why;
+    EXPECT_EQ(back.saved.at("d").text, "x y");
 }
 
 // Input that unpacks but says something no recorder writes: the reader
