@@ -166,6 +166,34 @@ if(ZARIZ_TESTS)
   endif()
 endif()
 
+# zariz_add_game refuses a wrong call at configuration, with what is wrong.
+if(ZARIZ_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  foreach(case_message
+      "name|NAME 'My Game' is not 1 to 32 of a-z"
+      "name-long|NAME 'x+' is not 1 to 32 of a-z"
+      "version|VERSION '1.x' is not a version"
+      "title|TITLE 'x+' is not 1 to 64 printable ASCII characters"
+      "description|DESCRIPTION is one line of text"
+      "unknown|unknown arguments ASSET;assets"
+      "no-sources|no SOURCES"
+      "assets-missing|ASSETS .*/nowhere is not a folder"
+      "assets-twice|two assets are named 'ship'"
+      "icon-kind|a .png, .svg or .ico is needed"
+      "icon-not-png|icon.png is not a PNG file"
+      "icon-size|is 240 x 320: square, 16 to 512, is needed")
+    string(REPLACE "|" ";" case_message "${case_message}")
+    list(GET case_message 0 case)
+    list(GET case_message 1 message)
+    # CMake wraps a long message across lines.
+    string(REPLACE " " "[ \n]+" message "${message}")
+    add_test(NAME add_game_refuses_${case}
+      COMMAND ${CMAKE_COMMAND} -S ${ZARIZ_DIR}/tests/add_game -B ${CMAKE_CURRENT_BINARY_DIR}/add_game/${case}
+              -DZARIZ_DIR=${ZARIZ_DIR} -DCASE=${case})
+    set_tests_properties(add_game_refuses_${case} PROPERTIES LABELS unit TIMEOUT 120
+                         PASS_REGULAR_EXPRESSION "zariz_add_game\\(game\\): .*${message}")
+  endforeach()
+endif()
+
 # The floors: no include runs up or beside (scripts/check-layers.py, and its
 # own check that it finds planted faults), and an engine file that includes
 # SDL, in either spelling, does not build.

@@ -328,7 +328,8 @@
     const vk = keys[event.key];
     if (!vk) return otherKey(event);
     event.preventDefault();
-    queue(event.type === 'keydown' ? KEY_DOWN : KEY_UP, vk);
+    // A held key's repeats are marked, so that a held Space pauses once.
+    queue(event.type === 'keydown' ? KEY_DOWN : KEY_UP, vk, event.type === 'keydown' && event.repeat ? 1 : 0);
   }
   // The rest of the keyboard, for a game's own keys (by place, whatever the
   // layout writes there); the browser keeps its function keys and shortcuts.

@@ -336,6 +336,21 @@ for (const [name, driver] of Object.entries(drivers)) {
   });
 }
 
+test('Space pauses and goes on; the repeats of a held Space change nothing', async () => {
+  const { context, page, faults } = await open('', DESKTOP);
+  await firstFrame(page);
+  await page.keyboard.down(' ');
+  await page.waitForFunction(() => / paused$/.test(document.title));
+  for (let i = 0; i < 3; i++) await page.keyboard.down(' ');  // the browser repeats a held key
+  await page.keyboard.up(' ');
+  await page.waitForTimeout(300);
+  assert.match(await page.title(), / paused$/);
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => !/ paused$/.test(document.title));
+  assert.deepEqual(faults, []);
+  await context.close();
+});
+
 test('a tap shorter than a frame on the quit button ends the game', async () => {
   for (const [name, options] of [['touch', PHONE], ['mouse', DESKTOP]]) {
     const { context, page, faults } = await open('', options);
