@@ -18,7 +18,8 @@
 #                  [DESCRIPTION <text>]     one line: the desktop entry's comment, the page's
 #                                           description, the package's summary (default: TITLE)
 #                  [ICON <file>...]         PNG files of square sizes (16 to 512), an SVG, and for
-#                                           Windows an .ico
+#                                           Windows an .ico (else the PNGs up to 256 are packed
+#                                           into one, with python3)
 #                  [ID <id>]                the AppStream id (default: net.zariz.<NAME>)
 #                  [CONTACT <text>]         the package's maintainer, "Name <address>"
 #                  [LIBRARIES <lib>...]     linked before the engine's process entry
@@ -267,6 +268,30 @@ endmacro()
 
 # ---- Windows: the icon and version resources, SDL2.dll beside the program, the zip ----
 macro(_zariz_windows target)
+  # PNG icons without an .ico: packed into one (each picture up to 256 pixels).
+  if(NOT ico AND pngs)
+    find_package(Python3 COMPONENTS Interpreter)
+    set(small "")
+    foreach(pair ${pngs})
+      string(REGEX REPLACE "=.*" "" w "${pair}")
+      string(REGEX REPLACE "^[0-9]+=" "" file "${pair}")
+      if(w LESS_EQUAL 256)
+        list(APPEND small ${file})
+      endif()
+    endforeach()
+    if(Python3_Interpreter_FOUND AND small)
+      execute_process(COMMAND ${Python3_EXECUTABLE} ${ZARIZ_GAME_CMAKE_DIR}/png-ico.py ${gen}/${G_NAME}.ico ${small}
+                      RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "zariz_add_game(${target}): the icons could not be packed into ${gen}/${G_NAME}.ico")
+      endif()
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${small})
+      set(ico ${gen}/${G_NAME}.ico)
+    else()
+      message(WARNING "zariz_add_game(${target}): no python3 to pack the PNG icons into an .ico: "
+                      "${G_NAME}.exe gets no icon (give an .ico in ICON)")
+    endif()
+  endif()
   if(ico)
     enable_language(RC)
     string(REPLACE "." "," G_VERSION_NUMBERS "${G_VERSION}.0.0.0")

@@ -34,6 +34,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ZArizConfig.cmake ${CMAKE_CURRENT_BINA
 # zariz_add_game with what it takes: the embedding tool, the Windows
 # resources' template and the page's shell.
 install(FILES ${ZARIZ_DIR}/cmake/ZArizGame.cmake ${ZARIZ_DIR}/cmake/embed.cmake ${ZARIZ_DIR}/cmake/game.rc.in
+              ${ZARIZ_DIR}/cmake/png-ico.py
         DESTINATION ${ZARIZ_CMAKEDIR} COMPONENT dev)
 install(FILES ${ZARIZ_DIR}/web/index.html.in ${ZARIZ_DIR}/web/page.js ${ZARIZ_DIR}/web/sw.js.in
               ${ZARIZ_DIR}/web/manifest.webmanifest.in

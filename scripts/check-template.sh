@@ -73,7 +73,11 @@ zip=build-windows/package/mygame-0.1.0-windows-x86_64.zip
 mkdir "$work/zip" && (cd "$work/zip" && cmake -E tar xf "$work/mygame/$zip")
 [ "$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')" = "./mygame-0.1.0/SDL2.dll ./mygame-0.1.0/mygame.exe " ] ||
   fail "the zip holds: $(cd "$work/zip" && find . -type f)"
+# Its icon (packed from icon.png) and version, as Explorer shows them.
+x86_64-w64-mingw32-objdump -p "$work/zip/mygame-0.1.0/mygame.exe" | grep -q GAME_ICON || fail "mygame.exe has no icon"
+x86_64-w64-mingw32-strings -el "$work/zip/mygame-0.1.0/mygame.exe" | grep -A1 -x ProductVersion | grep -qx 0.1.0 ||
+  fail "mygame.exe has no version resource"
 windows=$(cd "$work/zip/mygame-0.1.0" && WINEDEBUG=-all wine mygame.exe "${run[@]}" | lines)
 [ "$windows" = "$native" ] || fail "under wine: '$windows', on the desktop '$native'"
-say "windows: the zip's mygame.exe prints the same lines ($(( $(date +%s) - t )) s)"
+say "windows: the zip's mygame.exe (its icon, its version) prints the same lines ($(( $(date +%s) - t )) s)"
 echo "template: ok"

@@ -9,7 +9,7 @@ asked=()
 for a in "$@"; do
   case $a in
     web) asked+=(emscripten nodejs dpkg-dev) ;;
-    windows) asked+=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev) ;;
+    windows) asked+=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev python3) ;;
     *) asked+=("$a") ;;
   esac
 done
