@@ -178,6 +178,7 @@ if(ZARIZ_TESTS AND NOT CMAKE_CROSSCOMPILING)
       "no-sources|no SOURCES"
       "assets-missing|ASSETS .*/nowhere is not a folder"
       "assets-twice|two assets are named 'ship'"
+      "icon-missing|ICON .*/nothere.png does not exist"
       "icon-kind|a .png, .svg or .ico is needed"
       "icon-not-png|icon.png is not a PNG file"
       "icon-size|is 240 x 320: square, 16 to 512, is needed")

@@ -35,12 +35,13 @@ cd "$dir"
 if ! ls -d "$pkg"-*/ >/dev/null 2>&1; then
   # The newest version first; when a mirror lists an update it cannot serve
   # (a security update's files answer 404), the release's own version.
-  if ! apt-get "${opts[@]}" source -qq "$pkg" >&2; then
+  # apt's words on the first try are shown only if the second fails too.
+  if ! apt-get "${opts[@]}" source -qq "$pkg" >"$apt_dir/newest.log" 2>&1; then
     release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    [ -n "$release" ] || exit 1
-    echo "debian-source: the newest $pkg could not be fetched; taking $release's" >&2
+    [ -n "$release" ] || { cat "$apt_dir/newest.log" >&2; exit 1; }
+    echo "debian-source: the newest $pkg is not served by the mirror; taking $release's" >&2
     rm -rf "$pkg"_* "$pkg"-*/
-    apt-get "${opts[@]}" source -qq "$pkg/$release" >&2
+    apt-get "${opts[@]}" source -qq "$pkg/$release" >&2 || { cat "$apt_dir/newest.log" >&2; exit 1; }
   fi
 fi
 src=$(ls -d "$dir/$pkg"-*/ | head -n 1)
