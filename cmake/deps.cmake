@@ -36,6 +36,11 @@ if(EMSCRIPTEN)
   # count as waits. A function missing there breaks the waits that pass
   # through it: the page's tests pause, play replays and run headless. The
   # page reaches the files and the environment (the saved values, the replays).
+  # The program's services (options, replays, files, the best score) and
+  # zlib and libpng run at start-up or at a round's end, never in a frame:
+  # they are built for size.
+  file(GLOB ZARIZ_PAGE_COLD ${ZARIZ_DIR}/program/*.cpp)
+  set_source_files_properties(${ZARIZ_PAGE_COLD} PROPERTIES COMPILE_OPTIONS -Os)
   set(ZARIZ_PAGE_LINK_OPTIONS -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "-sASYNCIFY_IMPORTS=[\"invoke_*\"]"
       -sASYNCIFY_ADD=@${CMAKE_CURRENT_LIST_DIR}/page-asyncify.txt -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
       -sEXPORTED_RUNTIME_METHODS=FS,ENV)
@@ -83,7 +88,7 @@ if(EMSCRIPTEN AND ZARIZ_ZLIB_SOURCE)
   list(FILTER ZARIZ_ZLIB_C EXCLUDE REGEX "/(gz[a-z]*|example|minigzip)\\.c$")
   add_library(zariz_zlib STATIC ${ZARIZ_ZLIB_C})
   target_include_directories(zariz_zlib SYSTEM PUBLIC ${ZARIZ_ZLIB_SOURCE})
-  target_compile_options(zariz_zlib PRIVATE -w)
+  target_compile_options(zariz_zlib PRIVATE -w -Os)
   set(ZARIZ_ZLIB $<BUILD_INTERFACE:zariz_zlib>)
 elseif(EMSCRIPTEN)
   message(FATAL_ERROR "The web build needs ZARIZ_ZLIB_SOURCE (./web.sh gives it)")
@@ -106,7 +111,7 @@ if(EMSCRIPTEN AND ZARIZ_PNG_SOURCE)
   configure_file(${ZARIZ_PNG_SOURCE}/scripts/pnglibconf.h.prebuilt ${CMAKE_CURRENT_BINARY_DIR}/libpng/pnglibconf.h
                  COPYONLY)
   target_include_directories(zariz_libpng SYSTEM PUBLIC ${ZARIZ_PNG_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/libpng)
-  target_compile_options(zariz_libpng PRIVATE -w)
+  target_compile_options(zariz_libpng PRIVATE -w -Os)
   target_link_libraries(zariz_libpng PUBLIC zariz_zlib)
   set(ZARIZ_PNG $<BUILD_INTERFACE:zariz_libpng>)
 elseif(EMSCRIPTEN)

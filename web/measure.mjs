@@ -1,15 +1,21 @@
 // The page's figures, as given in the README: the size of its files (and
 // gzip-compressed), the time from the start of loading to the first frame in
-// headless chromium (median of five loads), and the CPU the browser uses
-// while the title screen stands idle (10 s, all of chromium's processes and
-// the page's own renderer, as a percentage of one core).
-//   node web/measure.mjs [build-web/page]      (after ./web.sh --test has set up)
+// headless chromium (median of five loads), the CPU the browser uses while the
+// title screen stands idle (10 s, all of chromium's processes and the page's
+// own renderer, as a percentage of one core), and a frame of the headless demo
+// in the page against the desktop program's (by the clock: the difference
+// between a run of 4,500 frames and one of 500, over the 4,000 frames between
+// them, so that loading and start-up drop out; medians of three interleaved
+// runs of each; both must print the same hash).
+//   node web/measure.mjs [build-web/page] [build/zariz]      (after ./web.sh --test has set up)
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { gzipSync } from 'node:zlib';
 import { CHROMIUM, browserProcesses, serve } from './serve.mjs';
 
 const dir = process.argv[2] || 'build-web/page';
+const desktop = process.argv[3] || 'build/zariz';
 const require = createRequire(process.env.ZARIZ_NODE_MODULES || `${process.cwd()}/build-web/npm/node_modules/`);
 const { chromium } = require('playwright-core');
 
@@ -51,6 +57,39 @@ for (const [pid, p] of after) {
 }
 const percent = (ticks) => (ticks / 100 / seconds * 100).toFixed(1);
 console.log(`idle on the title screen: ${percent(total)} % of a core for chromium, ${percent(renderer)} % for the page's renderer`);
+
+// A frame of the demo, in the page and on the desktop.
+const SHORT = 500, LONG = 4500;
+const demo = (frames) => ['--headless', '--demo', '--seed', '3', '--frames', String(frames), '--hash'];
+const hashLine = (text) => text.split('\n').find((l) => l.startsWith('hash '));
+async function inPage(frames) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  const page = await context.newPage();
+  const line = page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 300000 });
+  await page.goto(`${url}?headless&demo&seed=3&frames=${frames}&hash`);
+  const hash = (await line).text();
+  const ms = await page.evaluate(() => performance.now());
+  await context.close();
+  return { ms, hash };
+}
+function onDesktop(frames) {
+  const start = process.hrtime.bigint();
+  const out = execFileSync(desktop, demo(frames), { encoding: 'utf8' });
+  return { ms: Number(process.hrtime.bigint() - start) / 1e6, hash: hashLine(out) };
+}
+const runs = { page: { [SHORT]: [], [LONG]: [] }, desktop: { [SHORT]: [], [LONG]: [] } };
+for (let run = 0; run < 3; run++) {
+  for (const frames of [SHORT, LONG]) {
+    const p = await inPage(frames), d = onDesktop(frames);
+    if (p.hash !== d.hash) throw new Error(`${frames} frames: the page says "${p.hash}", the desktop "${d.hash}"`);
+    runs.page[frames].push(p.ms);
+    runs.desktop[frames].push(d.ms);
+  }
+}
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const frame = (side) => (median(runs[side][LONG]) - median(runs[side][SHORT])) / (LONG - SHORT) * 1000;
+console.log(`a frame of the demo: ${frame('page').toFixed(1)} µs in the page, ${frame('desktop').toFixed(1)} µs on the ` +
+            `desktop (${desktop}): ${(frame('page') / frame('desktop')).toFixed(2)} times`);
 
 await browser.close();
 server.close();
