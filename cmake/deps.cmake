@@ -22,6 +22,11 @@ if(EMSCRIPTEN)
   # instead, engine/kz_w32main.cpp). docs/PERFORMANCE.md has the figures.
   add_compile_options(-fno-exceptions -msimd128 -mbulk-memory)
   add_link_options(-fno-exceptions -msimd128 -mbulk-memory)
+  # The program's services (options, replays, files, the best score) and
+  # zlib and libpng run at start-up or at a round's end, never in a frame:
+  # they are built for size.
+  file(GLOB ZARIZ_PAGE_COLD ${ZARIZ_DIR}/program/*.cpp)
+  set_source_files_properties(${ZARIZ_PAGE_COLD} PROPERTIES COMPILE_OPTIONS -Os)
   # What every game's page links with. The frame loop waits inside its own
   # call; Asyncify lets that wait give the browser its turn, so the loop stays
   # as it is written. Asyncify rewrites each function that may be on the
@@ -32,15 +37,13 @@ if(EMSCRIPTEN)
   # each may wait, and rewrite nearly every function). The functions that
   # reach a wait through a pointer (the entry's run of the game, the replay
   # window's and the headless display's calls of the display under them) are
-  # listed in page-asyncify.txt, and the jumps that leave a game (invoke_*)
-  # count as waits. A function missing there breaks the waits that pass
-  # through it: the page's tests pause, play replays and run headless. The
-  # page reaches the files and the environment (the saved values, the replays).
-  # The program's services (options, replays, files, the best score) and
-  # zlib and libpng run at start-up or at a round's end, never in a frame:
-  # they are built for size.
-  file(GLOB ZARIZ_PAGE_COLD ${ZARIZ_DIR}/program/*.cpp)
-  set_source_files_properties(${ZARIZ_PAGE_COLD} PROPERTIES COMPILE_OPTIONS -Os)
+  # listed in page-asyncify.txt; the calls a jump may cut short go through
+  # the page's script (invoke_*, kz_run's run of the game among them) and
+  # count as waits. A function missing from the list breaks the waits that
+  # pass through it: the page's tests pause, seek and play replays, run
+  # headless and end the game. The list is not a dependency of the link:
+  # after changing it, link again (delete zariz.wasm). The page reaches the
+  # files and the environment (the saved values, the replays).
   set(ZARIZ_PAGE_LINK_OPTIONS -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "-sASYNCIFY_IMPORTS=[\"invoke_*\"]"
       -sASYNCIFY_ADD=@${CMAKE_CURRENT_LIST_DIR}/page-asyncify.txt -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
       -sEXPORTED_RUNTIME_METHODS=FS,ENV)

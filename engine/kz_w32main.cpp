@@ -47,8 +47,7 @@ void kz_resetframeloop() {
 #ifndef __cpp_exceptions
 // Built without C++ exceptions (the web page), a closed window leaves the game
 // by a jump back to kz_run: what the game's frames held on their stack is not
-// destroyed (the program is ending; the game's own frames hold nothing that
-// must be).
+// destroyed (the program is ending).
 static std::jmp_buf* leave_to = nullptr;
 #endif
 
