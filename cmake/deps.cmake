@@ -42,11 +42,13 @@ if(EMSCRIPTEN)
   # count as waits. A function missing from the list breaks the waits that
   # pass through it: the page's tests pause, seek and play replays, run
   # headless and end the game. The list is not a dependency of the link:
-  # after changing it, link again (delete zariz.wasm). The page reaches the
-  # files and the environment (the saved values, the replays).
+  # after changing it, link again (delete zariz.wasm). The link's own
+  # optimisation is for size, and the allocator the small one: neither made
+  # the frame slower. The page reaches the files and the environment (the
+  # saved values, the replays).
   set(ZARIZ_PAGE_LINK_OPTIONS -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "-sASYNCIFY_IMPORTS=[\"invoke_*\"]"
-      -sASYNCIFY_ADD=@${CMAKE_CURRENT_LIST_DIR}/page-asyncify.txt -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-      -sEXPORTED_RUNTIME_METHODS=FS,ENV)
+      -sASYNCIFY_ADD=@${CMAKE_CURRENT_LIST_DIR}/page-asyncify.txt -Os -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1
+      -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS,ENV)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
