@@ -11,21 +11,44 @@ endif()
 
 if(EMSCRIPTEN)
   # In a web browser the page's canvas is the window (no SDL), and giflib is
-  # built here from its source tree. The frame loop ends the program by
-  # throwing, so C++ exceptions are on. Wasm SIMD makes the blitters' vectors
+  # built here from its source tree. Wasm SIMD makes the blitters' vectors
   # of eight pixels single instructions (without it each is split into its
   # lanes: a frame cost three times as much); bulk memory makes a block copy
   # one instruction (the library's copy loop was a fifth of a frame). Release
   # builds are -O3 already. Link-time optimisation made the module 8 %
-  # smaller but the first frame 200 to 300 ms later, and is left out.
-  add_compile_options(-fexceptions -msimd128 -mbulk-memory)
-  add_link_options(-fexceptions -msimd128 -mbulk-memory)
+  # smaller but the first frame 200 to 300 ms later, and is left out. No C++
+  # exceptions: in the page each call that an exception could pass went
+  # through the page's script (a closed window leaves the game by a jump
+  # instead, engine/kz_w32main.cpp). docs/PERFORMANCE.md has the figures.
+  add_compile_options(-fno-exceptions -msimd128 -mbulk-memory)
+  add_link_options(-fno-exceptions -msimd128 -mbulk-memory)
+  # The program's services (options, replays, files, the best score) and
+  # zlib and libpng run at start-up or at a round's end, never in a frame:
+  # they are built for size.
+  file(GLOB ZARIZ_PAGE_COLD ${ZARIZ_DIR}/program/*.cpp)
+  set_source_files_properties(${ZARIZ_PAGE_COLD} PROPERTIES COMPILE_OPTIONS -Os)
   # What every game's page links with. The frame loop waits inside its own
   # call; Asyncify lets that wait give the browser its turn, so the loop stays
-  # as it is written. The page reaches the files and the environment (the
+  # as it is written. Asyncify rewrites each function that may be on the
+  # stack at a wait. It finds those that reach the page's sleep by direct
+  # calls itself (the frame loop and every function of a game that calls it:
+  # the device's waits call the page's display directly, device/backend.h);
+  # calls through pointers it does not follow (it would have to assume that
+  # each may wait, and rewrite nearly every function). The functions that
+  # reach a wait through a pointer (the entry's run of the game, the replay
+  # window's and the headless display's calls of the display under them) are
+  # listed in page-asyncify.txt; the calls a jump may cut short go through
+  # the page's script (invoke_*, kz_run's run of the game among them) and
+  # count as waits. A function missing from the list breaks the waits that
+  # pass through it: the page's tests pause, seek and play replays, run
+  # headless and end the game. The list is not a dependency of the link:
+  # after changing it, link again (delete zariz.wasm). The link's own
+  # optimisation is for size, and the allocator the small one: neither made
+  # the frame slower. The page reaches the files and the environment (the
   # saved values, the replays).
-  set(ZARIZ_PAGE_LINK_OPTIONS -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-      -sEXPORTED_RUNTIME_METHODS=FS,ENV)
+  set(ZARIZ_PAGE_LINK_OPTIONS -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "-sASYNCIFY_IMPORTS=[\"invoke_*\"]"
+      -sASYNCIFY_ADD=@${CMAKE_CURRENT_LIST_DIR}/page-asyncify.txt -Os -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1
+      -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS,ENV)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -88,7 +111,7 @@ if(EMSCRIPTEN AND ZARIZ_ZLIB_SOURCE)
   list(FILTER ZARIZ_ZLIB_C EXCLUDE REGEX "/(gz[a-z]*|example|minigzip)\\.c$")
   add_library(zariz_zlib STATIC ${ZARIZ_ZLIB_C})
   target_include_directories(zariz_zlib SYSTEM PUBLIC ${ZARIZ_ZLIB_SOURCE})
-  target_compile_options(zariz_zlib PRIVATE -w)
+  target_compile_options(zariz_zlib PRIVATE -w -Os)
   set(ZARIZ_ZLIB $<BUILD_INTERFACE:zariz_zlib>)
 else()
   find_package(ZLIB REQUIRED)
@@ -109,7 +132,7 @@ if(EMSCRIPTEN AND ZARIZ_PNG_SOURCE)
   configure_file(${ZARIZ_PNG_SOURCE}/scripts/pnglibconf.h.prebuilt ${CMAKE_CURRENT_BINARY_DIR}/libpng/pnglibconf.h
                  COPYONLY)
   target_include_directories(zariz_libpng SYSTEM PUBLIC ${ZARIZ_PNG_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/libpng)
-  target_compile_options(zariz_libpng PRIVATE -w)
+  target_compile_options(zariz_libpng PRIVATE -w -Os)
   target_link_libraries(zariz_libpng PUBLIC zariz_zlib)
   set(ZARIZ_PNG $<BUILD_INTERFACE:zariz_libpng>)
 else()

@@ -50,6 +50,16 @@ bool paused();
 // a picture reached the window.
 void note_repaint_request(HWND window);
 void note_presented(const uint16_t* pixels);
+#ifdef __EMSCRIPTEN__
+// In a web page the display's waits and its pump (which a headless run's
+// yield comes through) are called through these (display/display_browser.cpp):
+// each calls the page's own display directly, so that the build's Asyncify
+// pass, which follows direct calls, finds every function that can reach the
+// page's sleep (the frame loop, and whatever calls it) by itself.
+void page_pump(HWND window);
+void page_wait(uint32_t ms);
+void page_wait_paused();
+#endif
 
 // ---- here (device/wince.cpp) -------------------------------------------------
 

@@ -230,6 +230,23 @@ static bool message_pending() {
     return false;
 }
 
+// The display's pump and paused wait (see page_pump in device/backend.h).
+static void pump() {
+#ifdef __EMSCRIPTEN__
+    zp::page_pump(program_window());
+#else
+    zp::backend()->pump(program_window());
+#endif
+}
+
+static void wait_paused() {
+#ifdef __EMSCRIPTEN__
+    zp::page_wait_paused();
+#else
+    zp::backend()->wait_paused();
+#endif
+}
+
 // Posted messages first, then the quit message, then a paint for an invalid
 // window: a paint is only seen once nothing else is waiting.
 BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT remove) {
@@ -241,14 +258,14 @@ BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT remove) {
         }
     };
     close_on_stop();
-    zp::backend()->pump(program_window());
+    pump();
     // Paused, the program waits here: no frame runs and its clock stands. A
     // display's paused wait is bounded (or cut short by the signal), so a stop
     // that arrives meanwhile is seen here and closes the window at once.
     while (zp::paused() && program_window() && !message_pending()) {
-        zp::backend()->wait_paused();
+        wait_paused();
         close_on_stop();
-        zp::backend()->pump(program_window());
+        pump();
     }
     if (message_pending()) zp::backend()->delivered();
     if (!g.queue.empty()) {
@@ -297,7 +314,11 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
 
 DWORD MsgWaitForMultipleObjects(DWORD, const void*, BOOL, DWORD ms, DWORD) {
     if (message_pending()) return WAIT_OBJECT_0;
+#ifdef __EMSCRIPTEN__
+    zp::page_wait(ms);
+#else
     zp::backend()->wait(ms);
+#endif
     return message_pending() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 

@@ -90,7 +90,7 @@ public:
 // the game as a minimised window does.
 enum Input { StylusDown = 1, StylusMove, StylusUp, KeyDown, KeyUp, Hidden, Shown, Close, PointerAt, PointerOut };
 
-class BrowserBackend : public Backend {
+class BrowserBackend final : public Backend {
 public:
     BrowserBackend() {
         // A canvas holds R, G, B, A bytes: one little-endian word per pixel.
@@ -173,6 +173,32 @@ private:
 }  // namespace
 
 void browser_yield() { page_sleep(0); }
+
+// The page's own display is called directly (it is final), any other (the
+// replay window's, a headless run's) through its table.
+void page_pump(HWND window) {
+    Backend* b = backend();
+    if (auto* page = dynamic_cast<BrowserBackend*>(b))
+        page->pump(window);
+    else
+        b->pump(window);
+}
+
+void page_wait(uint32_t ms) {
+    Backend* b = backend();
+    if (auto* page = dynamic_cast<BrowserBackend*>(b))
+        page->wait(ms);
+    else
+        b->wait(ms);
+}
+
+void page_wait_paused() {
+    Backend* b = backend();
+    if (auto* page = dynamic_cast<BrowserBackend*>(b))
+        page->wait_paused();
+    else
+        b->wait_paused();
+}
 
 bool use_browser() {
     install_backend(std::make_unique<BrowserBackend>(), false);

@@ -252,7 +252,9 @@ void KZ_SetFrameRate(uint16_t rate);
 // Thrown by KZ_Refresh, after its frame is done, once the window has been
 // closed from outside (the user closed it): WinMain catches it, leaves the
 // game and shuts the engine down, so closing the window ends the program.
-// A game lets it pass (a catch (...) in the game rethrows it).
+// A game lets it pass (a catch (...) in the game rethrows it). Built without
+// C++ exceptions (the web page), KZ_Refresh jumps back to WinMain instead, and
+// the game's own stack frames are not unwound.
 struct kz_windowclosed {};
 
 // ---------------------------------------------------------------------------

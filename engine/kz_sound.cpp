@@ -48,16 +48,14 @@ int64_t divide_rounded(int64_t a, int64_t b) { return a >= 0 ? (a + b / 2) / b :
 int add_sound(std::vector<int16_t>&& samples, int channel_count) {
     for (int n = 0; n < KZ_MAXSOUNDS; n++)
         if (!sounds[n]) {
-            try {
+            const bool kept = kz_engine::allocates([&] {
                 auto sound = std::make_unique<Sound>();
                 sound->channels = channel_count;
                 sound->frames = int32_t(samples.size() / size_t(channel_count));
                 sound->samples = std::move(samples);
                 sounds[n] = std::move(sound);
-            } catch (const std::bad_alloc&) {
-                return KZ_SND_ETOOBIG;
-            }
-            return n;
+            });
+            return kept ? n : KZ_SND_ETOOBIG;
         }
     return KZ_SND_EFULL;
 }
@@ -69,11 +67,7 @@ int load(const int16_t* samples, size_t frames, int channel_count, int rate) {
     const uint64_t length = rate == KZ_AUDIO_RATE ? frames : (uint64_t(frames) * KZ_AUDIO_RATE + rate - 1) / rate;
     if (length > KZ_SOUND_MAXFRAMES) return KZ_SND_ETOOBIG;
     std::vector<int16_t> converted;
-    try {
-        converted.resize(size_t(length) * size_t(channel_count));
-    } catch (const std::bad_alloc&) {
-        return KZ_SND_ETOOBIG;
-    }
+    if (!kz_engine::allocates([&] { converted.resize(size_t(length) * size_t(channel_count)); })) return KZ_SND_ETOOBIG;
     if (rate == KZ_AUDIO_RATE) {
         std::copy_n(samples, converted.size(), converted.begin());
     } else {

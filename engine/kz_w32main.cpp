@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#ifndef __cpp_exceptions
+#include <csetjmp>
+#endif
 
 #include "kz_gamehost.h"
 #include "kz_internal.h"
@@ -41,11 +44,38 @@ void kz_resetframeloop() {
     frames = 0;
 }
 
+#ifndef __cpp_exceptions
+// Built without C++ exceptions (the web page), a closed window leaves the game
+// by a jump back to kz_run: what the game's frames held on their stack is not
+// destroyed (the program is ending).
+static std::jmp_buf* leave_to = nullptr;
+#endif
+
+// The window was closed under the game: back to kz_run, out of the game.
+[[noreturn]] static void leave_game() {
+#ifdef __cpp_exceptions
+    throw kz_windowclosed{};
+#else
+    if (leave_to) std::longjmp(*leave_to, 1);
+    std::abort();  // no game runs
+#endif
+}
+
 void kz_settap(KZ_FrameTap* t) { tap = t; }
 KZ_FrameTap* kz_gettap() { return tap; }
 uint32_t kz_framecount() { return frames; }
 
 // ---- start-up and shut-down ---------------------------------------------------
+
+#ifndef __cpp_exceptions
+// The game's run and its sound's tail, apart from kz_run's jump target: no
+// value of this frame is read after a jump.
+static int run_game(int (*gamemain)()) {
+    const int result = gamemain();
+    kz_soundtail();
+    return result;
+}
+#endif
 
 int kz_run(HINSTANCE instance, int (*gamemain)()) {
     WNDCLASSW wc{};
@@ -75,12 +105,21 @@ int kz_run(HINSTANCE instance, int (*gamemain)()) {
     kz_getcurrentpath();
 
     int result = 0;
+#ifdef __cpp_exceptions
     try {
         result = gamemain();
         kz_soundtail();
     } catch (const kz_windowclosed&) {
         // The window was closed under the game: leave it and shut down.
     }
+#else
+    std::jmp_buf left;
+    std::jmp_buf* const outer = leave_to;
+    leave_to = &left;
+    // The window closed under the game comes back here (setjmp then says 1).
+    if (setjmp(left) == 0) result = run_game(gamemain);
+    leave_to = outer;
+#endif
     kz_clean();
     return result;
 }
@@ -130,7 +169,7 @@ void KZ_SetFrameRate(uint16_t rate) {
 void KZ_Refresh() {
     const uint32_t n = ++frames;
     const KZ_FrameTap::Start start = tap ? tap->start(n) : KZ_FrameTap::Start::Go;
-    if (start == KZ_FrameTap::Start::Stop) throw kz_windowclosed{};
+    if (start == KZ_FrameTap::Start::Stop) leave_game();
     if (!initialized) {
         initialized = 1;
         next = GetTickCount() + 32;
@@ -230,7 +269,7 @@ void KZ_Refresh() {
     KZ_UpdateInput();
     kz_refresh = 1;
 
-    if (closing) throw kz_windowclosed{};
+    if (closing) leave_game();
 }
 
 // ---- the window ------------------------------------------------------------------

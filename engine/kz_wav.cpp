@@ -106,11 +106,7 @@ int wav_decode(const uint8_t* data, size_t size, WavPcm& out) {
     const uint64_t frames = sample_bytes / uint64_t(channels * bytes);
     if (frames * KZ_AUDIO_RATE / rate > uint64_t(KZ_SOUND_MAXFRAMES)) return KZ_SND_ETOOBIG;
     WavPcm pcm;
-    try {
-        pcm.samples.resize(size_t(frames) * size_t(channels));
-    } catch (const std::bad_alloc&) {
-        return KZ_SND_ETOOBIG;
-    }
+    if (!allocates([&] { pcm.samples.resize(size_t(frames) * size_t(channels)); })) return KZ_SND_ETOOBIG;
     for (size_t i = 0; i < pcm.samples.size(); ++i)
         pcm.samples[i] = bytes == 1 ? int16_t((int(samples[i]) - 128) * 256)
                                     : int16_t(uint16_t(le16(samples + 2 * i)));

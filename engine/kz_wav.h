@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace kz_engine {
@@ -20,6 +21,22 @@ struct WavPcm {
 // negative KZ_SND_E* code and leaves `out` empty. Never reads outside the
 // buffer; allocates no more than the data the file holds.
 int wav_decode(const uint8_t* data, size_t size, WavPcm& out);
+
+// Runs `allocate`; false when memory ran out. Built without C++ exceptions
+// (the web page), running out ends the program instead.
+template <class F>
+bool allocates(F&& allocate) {
+#ifdef __cpp_exceptions
+    try {
+        allocate();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+#else
+    allocate();
+#endif
+    return true;
+}
 
 } // namespace kz_engine
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -191,9 +190,14 @@ bool is_dir(const std::string& path) {
 }  // namespace
 
 std::string user_dirs_pictures(const std::string& file, const std::string& home) {
-    std::ifstream in(file);
+    // Read with stdio: a stream would bring the whole of the library's locale
+    // support into the web page.
+    FILE* in = fopen(file.c_str(), "r");
     std::string line, found;
-    while (std::getline(in, line)) {
+    for (int c = 0; in && c != EOF;) {
+        line.clear();
+        while ((c = fgetc(in)) != EOF && c != '\n') line += char(c);
+        if (c == EOF && line.empty()) break;
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, 18, "XDG_PICTURES_DIR=\"") != 0) continue;
         const size_t open = start + 18, close = line.find('"', open);
@@ -207,6 +211,7 @@ std::string user_dirs_pictures(const std::string& file, const std::string& home)
         }
         found = value;  // the last line that says it counts
     }
+    if (in) fclose(in);
     while (found.size() > 1 && found.back() == '/') found.pop_back();
     return found;
 }
