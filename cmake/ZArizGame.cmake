@@ -214,10 +214,6 @@ endfunction()
 macro(_zariz_page target)
   get_property(link_options GLOBAL PROPERTY ZARIZ_PAGE_LINK_OPTIONS)
   target_link_options(${target} PRIVATE ${link_options})
-  # An unoptimised link (no build type, Debug) makes a page that aborts at the
-  # frame loop's first wait ("unreachable": Asyncify cannot unwind through the
-  # entry's exception handler as emcc leaves it at -O0); the link optimises.
-  target_link_options(${target} PRIVATE $<$<NOT:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>:-O2>)
   # emcc's tools find their node modules where Debian keeps them.
   if(NOT DEFINED ENV{NODE_PATH} AND IS_DIRECTORY /usr/share/nodejs)
     set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)

@@ -23,10 +23,10 @@ target_include_directories(zariz_engine PUBLIC $<BUILD_INTERFACE:${ZARIZ_DIR}/en
 target_include_directories(zariz_engine BEFORE PRIVATE ${ZARIZ_DIR}/cmake/no-sdl)
 target_compile_features(zariz_engine PUBLIC cxx_std_20)
 if(EMSCRIPTEN)
-  # A game's own code in a page is built and linked as the engine's (exceptions
-  # end the frame loop; deps.cmake says why each): also outside this folder.
-  target_compile_options(zariz_engine INTERFACE -fexceptions -msimd128 -mbulk-memory)
-  target_link_options(zariz_engine INTERFACE -fexceptions -msimd128 -mbulk-memory)
+  # A game's own code in a page, also outside this folder, is built and linked
+  # for the machine the engine is (deps.cmake says why).
+  target_compile_options(zariz_engine INTERFACE -msimd128 -mbulk-memory)
+  target_link_options(zariz_engine INTERFACE -msimd128 -mbulk-memory)
 endif()
 # giflib and libpng read the pictures (GIF, and PNG for the images authors load).
 target_link_libraries(zariz_engine PRIVATE ${ZARIZ_GIF} ${ZARIZ_PNG})
