@@ -25,6 +25,10 @@
 #                  [LIBRARIES <lib>...]     linked before the engine's process entry
 #                  [DESKTOP_FILE <file>] [METAINFO <file>]   your own, in place of the written ones
 #                  [PAGE_DIR <folder>]      where the page is put together (default: <build>/<NAME>-page)
+#                  [PAGE_WAITS <function>...]  the game's functions that reach KZ_Refresh only through
+#                                           a pointer, as the page's link names them (e.g.
+#                                           "play_level(int)"); those that call it are found
+
 #                  [NO_PACKAGE]             no .deb or zip (the project packages itself)
 #                  [NO_INSTALL])            no install rules (nor packages)
 #
@@ -66,7 +70,7 @@ function(zariz_add_game target)
   set(ZARIZ_GAME_CMAKE_DIR ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   cmake_parse_arguments(PARSE_ARGV 1 G "NO_PACKAGE;NO_INSTALL"
     "ASSETS;NAME;TITLE;WINDOW_TITLE;VERSION;DESCRIPTION;ID;CONTACT;DESKTOP_FILE;METAINFO;PAGE_DIR"
-    "SOURCES;ICON;LIBRARIES")
+    "SOURCES;ICON;LIBRARIES;PAGE_WAITS")
   if(G_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "zariz_add_game(${target}): unknown arguments ${G_UNPARSED_ARGUMENTS}")
   endif()
@@ -212,8 +216,26 @@ endfunction()
 
 # ---- the web page: the program with the engine's page around it ----
 macro(_zariz_page target)
+  # The page's link options; the functions Asyncify is told of beside those it
+  # finds (the engine's list, deps.cmake) take the game's own PAGE_WAITS, and
+  # a change of either links again.
   get_property(link_options GLOBAL PROPERTY ZARIZ_PAGE_LINK_OPTIONS)
-  target_link_options(${target} PRIVATE ${link_options})
+  set(options "")
+  foreach(option ${link_options})
+    if(option MATCHES "^-sASYNCIFY_ADD=@(.+)$")
+      set(engine_waits ${CMAKE_MATCH_1})
+      file(STRINGS ${engine_waits} waits)
+      list(APPEND waits ${G_PAGE_WAITS})
+      string(REPLACE ";" "\n" waits "${waits}")
+      file(WRITE ${gen}/page-asyncify.txt.new "${waits}\n")
+      file(COPY_FILE ${gen}/page-asyncify.txt.new ${gen}/page-asyncify.txt ONLY_IF_DIFFERENT)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${engine_waits})
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/page-asyncify.txt)
+      set(option "-sASYNCIFY_ADD=@${gen}/page-asyncify.txt")
+    endif()
+    list(APPEND options "${option}")
+  endforeach()
+  target_link_options(${target} PRIVATE ${options})
   # emcc's tools find their node modules where Debian keeps them.
   if(NOT DEFINED ENV{NODE_PATH} AND IS_DIRECTORY /usr/share/nodejs)
     set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)

@@ -41,8 +41,8 @@ if(EMSCRIPTEN)
   # the page's script (invoke_*, kz_run's run of the game among them) and
   # count as waits. A function missing from the list breaks the waits that
   # pass through it: the page's tests pause, seek and play replays, run
-  # headless and end the game. The list is not a dependency of the link:
-  # after changing it, link again (delete zariz.wasm). The link's own
+  # headless and end the game. A game adds its own (zariz_add_game's
+  # PAGE_WAITS); a change of the list links again. The link's own
   # optimisation is for size, and the allocator the small one: neither made
   # the frame slower. The page reaches the files and the environment (the
   # saved values, the replays).
