@@ -13,19 +13,17 @@
 // (after ./web.sh --test has set up playwright-core in build-web/npm)
 import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
+import { pathToFileURL } from 'node:url';
 import { CHROMIUM, browserProcesses, serve } from '../web/serve.mjs';
 
-const dir = process.argv[2] || 'build-web/page';
-const desktop = process.argv[3] || 'build-rel/zariz';
-const require = createRequire(process.env.ZARIZ_NODE_MODULES || `${process.cwd()}/build-web/npm/node_modules/`);
-const { chromium } = require('playwright-core');
-
-const SHORT = 1000, LONG = 9000, RUNS = 5;
+export const SHORT = 1000, LONG = 9000;
+const RUNS = 5;
 const options = (frames) => ['--headless', '--demo', '--seed', '3', '--frames', String(frames), '--hash'];
 const hashLine = (text) => text.split('\n').find((l) => l.startsWith('hash '));
 
-// The desktop process's CPU time, as its shell's `times` reports it.
-function native(frames) {
+// The desktop process's CPU time, as its shell's `times` reports it (its
+// renderer's, to set beside the page's renderers', is the same).
+function native(desktop, frames) {
   const start = process.hrtime.bigint();
   const out = execFileSync('bash', ['-c', '"$0" "$@"; times', desktop, ...options(frames)], { encoding: 'utf8' });
   const ms = Number(process.hrtime.bigint() - start) / 1e6;
@@ -33,7 +31,8 @@ function native(frames) {
     const [, m, sec] = t.match(/^(\d+)m([\d.]+)s$/);
     return Number(m) * 60000 + Number(sec) * 1000;
   });
-  return { ms, cpu: child[0] + child[1], hash: hashLine(out) };
+  const cpu = child[0] + child[1];
+  return { ms, cpu, renderer: cpu, hash: hashLine(out) };
 }
 
 // CPU ticks (user + system, 100 a second) of this process's descendants (the
@@ -48,12 +47,9 @@ function browserTicks() {
   return { ticks, renderer };
 }
 
-const { server, url } = await serve(dir);
-const browser = await chromium.launch(CHROMIUM);
-
 // From the navigation to the hash line, in the page's own clock, and the CPU
 // the browser used meanwhile (a fresh context each time, the browser kept).
-async function inPage(frames) {
+async function inPage(browser, url, frames) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
   const page = await context.newPage();
   const line = page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 300000 });
@@ -66,31 +62,49 @@ async function inPage(frames) {
   return { ms, cpu: (after.ticks - before.ticks) * 10, renderer: (after.renderer - before.renderer) * 10, hash };
 }
 
-const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-const least = (v) => Math.min(...v);
-const runs = { page: { [SHORT]: [], [LONG]: [] }, native: { [SHORT]: [], [LONG]: [] } };
-for (let run = 0; run < RUNS; run++) {
-  for (const frames of [SHORT, LONG]) {
-    const p = await inPage(frames), n = native(frames);
-    if (p.hash !== n.hash) throw new Error(`${frames} frames: the page says "${p.hash}", the desktop "${n.hash}"`);
-    runs.page[frames].push(p);
-    runs.native[frames].push(n);
+// The runs, interleaved: { page, native }, each { [SHORT]: [...], [LONG]: [...] }
+// of { ms, cpu, renderer, hash }. Both sides must print the same hash.
+export async function demoRuns(browser, url, desktop) {
+  const runs = { page: { [SHORT]: [], [LONG]: [] }, native: { [SHORT]: [], [LONG]: [] } };
+  for (let run = 0; run < RUNS; run++) {
+    for (const frames of [SHORT, LONG]) {
+      const p = await inPage(browser, url, frames), n = native(desktop, frames);
+      if (p.hash !== n.hash) throw new Error(`${frames} frames: the page says "${p.hash}", the desktop "${n.hash}"`);
+      runs.page[frames].push(p);
+      runs.native[frames].push(n);
+    }
   }
+  return runs;
 }
-await browser.close();
-server.close();
 
-// The desktop's CPU beside the page's renderers' alone too.
-for (const r of runs.native[SHORT].concat(runs.native[LONG])) r.renderer = r.cpu;
-for (const what of ['cpu', 'renderer', 'ms']) {
-  for (const [name, by] of [['medians', median], ['minima', least]]) {
-    const at = (side, frames) => by(runs[side][frames].map((r) => r[what]));
-    const perFrame = (side) => (at(side, LONG) - at(side, SHORT)) / (LONG - SHORT);
-    const page = perFrame('page'), nat = perFrame('native');
-    const label = { cpu: 'CPU time', renderer: 'CPU time, the page\'s renderer', ms: 'clock' }[what];
-    console.log(`${label}, ${name}: page ${(page * 1000).toFixed(1)} µs a frame ` +
-                `(${at('page', SHORT).toFixed(0)} ms for ${SHORT} frames, ${at('page', LONG).toFixed(0)} ms for ${LONG}), ` +
-                `desktop ${(nat * 1000).toFixed(1)} µs (${at('native', SHORT).toFixed(0)}, ${at('native', LONG).toFixed(0)} ms): ` +
-                `${(page / nat).toFixed(2)} times`);
+export const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+export const least = (v) => Math.min(...v);
+
+// A frame's cost on one side, in µs, of one measure ('cpu', 'renderer', 'ms')
+// taken by `by` (median, least) over the runs, with the stretches' own figures.
+export function perFrame(runs, side, what, by) {
+  const at = (frames) => by(runs[side][frames].map((r) => r[what]));
+  return { us: (at(LONG) - at(SHORT)) / (LONG - SHORT) * 1000, short: at(SHORT), long: at(LONG) };
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const dir = process.argv[2] || 'build-web/page';
+  const desktop = process.argv[3] || 'build-rel/zariz';
+  const require = createRequire(process.env.ZARIZ_NODE_MODULES || `${process.cwd()}/build-web/npm/node_modules/`);
+  const { chromium } = require('playwright-core');
+  const { server, url } = await serve(dir);
+  const browser = await chromium.launch(CHROMIUM);
+  const runs = await demoRuns(browser, url, desktop);
+  await browser.close();
+  server.close();
+  for (const what of ['cpu', 'renderer', 'ms']) {
+    for (const [name, by] of [['medians', median], ['minima', least]]) {
+      const page = perFrame(runs, 'page', what, by), nat = perFrame(runs, 'native', what, by);
+      const label = { cpu: 'CPU time', renderer: 'CPU time, the page\'s renderer', ms: 'clock' }[what];
+      console.log(`${label}, ${name}: page ${page.us.toFixed(1)} µs a frame ` +
+                  `(${page.short.toFixed(0)} ms for ${SHORT} frames, ${page.long.toFixed(0)} ms for ${LONG}), ` +
+                  `desktop ${nat.us.toFixed(1)} µs (${nat.short.toFixed(0)}, ${nat.long.toFixed(0)} ms): ` +
+                  `${(page.us / nat.us).toFixed(2)} times`);
+    }
   }
 }
