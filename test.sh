@@ -33,15 +33,20 @@ case $target in
       # needs no display, so they must open their windows.
       run=(env ZARIZ_REQUIRE_DISPLAY=1)
     else
-      # Make wine's prefix once before the build's test discovery starts two at a time.
-      WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1 || true
-    fi
-    cmake --build --preset "$target"
-    if [ "$target" = windows ]; then
-      # The window tests need a display: wine's own goes to an Xvfb of its own.
+      # The window tests need a display: wine's own goes to an Xvfb of its own,
+      # started before wine's first program so that its whole session has it.
       . scripts/xvfb.sh
       start_xvfb
+      # Make wine's prefix once before the build's test discovery starts two at a time.
+      WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1 || true
+      # wine's server quits a few seconds after its last program ends, and a
+      # program that starts as it quits fails ("recvmsg: Connection reset by
+      # peer"): the build's test discovery met that once. It is kept running
+      # until this script ends.
+      wineserver -p
+      trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
     fi
+    cmake --build --preset "$target"
     repeat=()
     if [ "$target" = windows ]; then
       # wine now and then fails as a test program exits ("Inconsistency
