@@ -42,7 +42,8 @@ case $target in
       # wine's server quits a few seconds after its last program ends, and a
       # program that starts as it quits fails ("recvmsg: Connection reset by
       # peer"): the build's test discovery met that once. It is kept running
-      # until this script ends.
+      # until this script ends (the prefix's making left one that will quit).
+      wineserver -k 2>/dev/null || true
       wineserver -p
       trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
     fi
