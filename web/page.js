@@ -196,11 +196,29 @@
     if (wake) wake();
   }
   // Sleeps `ms` milliseconds, or until input when `ms` is negative; input
-  // ends the sleep early either way.
+  // ends the sleep early either way. A sleep of 0 (a headless run's turn for
+  // the browser, every 40 ms of work) ends at a message posted to itself:
+  // a timer's callback that sets a timer again waits at least 4 ms from the
+  // fifth on, and the run's turns then stood idle a tenth of its time.
+  const zeroSleep = new MessageChannel();
+  let zeroWake = null;
+  zeroSleep.port1.onmessage = () => { if (zeroWake) zeroWake(); };
   function sleep(ms) {
     return new Promise((resolve) => {
-      const timer = ms >= 0 ? setTimeout(() => { wake = null; resolve(); }, ms) : null;
-      wake = () => { clearTimeout(timer); wake = null; resolve(); };
+      const timer = ms > 0 ? setTimeout(() => done(), ms) : null;
+      // Once only: a message or timer that comes after input ended the sleep
+      // belongs to no sleep.
+      const done = () => {
+        if (wake !== done) return;
+        clearTimeout(timer);
+        wake = zeroWake = null;
+        resolve();
+      };
+      wake = done;
+      if (ms === 0) {
+        zeroWake = done;
+        zeroSleep.port2.postMessage(null);
+      }
       if (input.length) wake();
     });
   }
