@@ -4,14 +4,15 @@
 // difference of the two stretches over the frames between them is a frame's
 // cost without the load and start-up. Five interleaved runs of each, from
 // their medians and their minima, in CPU time (all of chromium's processes,
-// then its renderers alone; the desktop process's user and system time),
-// which a busy machine disturbs far less than the clock; the clock's figures
-// follow. The page's headless
-// run gives the browser its turn every 40 ms of work, which is part of the
-// page's cost. Both sides must print the same hash.
+// then its renderers alone, then their main threads; the desktop process's
+// user and system time), which a busy machine disturbs far less than the
+// clock; the clock's figures follow. The page's headless run gives the
+// browser its turn every 40 ms of work, which is part of the page's cost.
+// Both sides must print the same hash.
 //   node bench/web_frame.mjs [build-web/page] [build-rel/zariz]
 // (after ./web.sh --test has set up playwright-core in build-web/npm)
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { pathToFileURL } from 'node:url';
 import { CHROMIUM, browserProcesses, serve } from '../web/serve.mjs';
@@ -32,19 +33,28 @@ function native(desktop, frames) {
     return Number(m) * 60000 + Number(sec) * 1000;
   });
   const cpu = child[0] + child[1];
-  return { ms, cpu, renderer: cpu, hash: hashLine(out) };
+  return { ms, cpu, renderer: cpu, main: cpu, hash: hashLine(out) };
 }
 
 // CPU ticks (user + system, 100 a second) of this process's descendants (the
-// browser and its helpers), and of its renderers alone (where the page runs).
+// browser and its helpers), of its renderers alone (where the page runs), and
+// of the renderers' main threads (the page's script and the wasm code; the
+// renderers' other threads are mostly V8's optimising compiler, which works
+// through the module during the first several thousand frames).
 function browserTicks() {
   const ours = browserProcesses();
-  let ticks = 0, renderer = 0;
-  for (const p of ours.values()) {
+  let ticks = 0, renderer = 0, main = 0;
+  for (const [pid, p] of ours) {
     ticks += p.ticks;
-    if (p.renderer) renderer += p.ticks;
+    if (!p.renderer) continue;
+    renderer += p.ticks;
+    try {
+      const stat = readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      main += Number(fields[11]) + Number(fields[12]);
+    } catch { /* gone meanwhile */ }
   }
-  return { ticks, renderer };
+  return { ticks, renderer, main };
 }
 
 // From the navigation to the hash line, in the page's own clock, and the CPU
@@ -59,11 +69,12 @@ async function inPage(browser, url, frames) {
   const after = browserTicks();
   const ms = await page.evaluate(() => performance.now());
   await context.close();
-  return { ms, cpu: (after.ticks - before.ticks) * 10, renderer: (after.renderer - before.renderer) * 10, hash };
+  return { ms, cpu: (after.ticks - before.ticks) * 10, renderer: (after.renderer - before.renderer) * 10,
+           main: (after.main - before.main) * 10, hash };
 }
 
 // The runs, interleaved: { page, native }, each { [SHORT]: [...], [LONG]: [...] }
-// of { ms, cpu, renderer, hash }. Both sides must print the same hash.
+// of { ms, cpu, renderer, main, hash }. Both sides must print the same hash.
 export async function demoRuns(browser, url, desktop) {
   const runs = { page: { [SHORT]: [], [LONG]: [] }, native: { [SHORT]: [], [LONG]: [] } };
   for (let run = 0; run < RUNS; run++) {
@@ -97,10 +108,11 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const runs = await demoRuns(browser, url, desktop);
   await browser.close();
   server.close();
-  for (const what of ['cpu', 'renderer', 'ms']) {
+  for (const what of ['cpu', 'renderer', 'main', 'ms']) {
     for (const [name, by] of [['medians', median], ['minima', least]]) {
       const page = perFrame(runs, 'page', what, by), nat = perFrame(runs, 'native', what, by);
-      const label = { cpu: 'CPU time', renderer: 'CPU time, the page\'s renderer', ms: 'clock' }[what];
+      const label = { cpu: 'CPU time', renderer: 'CPU time, the page\'s renderer',
+                      main: 'CPU time, the renderer\'s main thread', ms: 'clock' }[what];
       console.log(`${label}, ${name}: page ${page.us.toFixed(1)} µs a frame ` +
                   `(${page.short.toFixed(0)} ms for ${SHORT} frames, ${page.long.toFixed(0)} ms for ${LONG}), ` +
                   `desktop ${nat.us.toFixed(1)} µs (${nat.short.toFixed(0)}, ${nat.long.toFixed(0)} ms): ` +
