@@ -9,7 +9,8 @@
 // clock; the clock's figures follow. The page's headless run gives the
 // browser its turn every 40 ms of work, which is part of the page's cost.
 // Both sides must print the same hash.
-//   node bench/web_frame.mjs [build-web/page] [build-rel/zariz]
+//   node bench/web_frame.mjs [--warm] [build-web/page] [build-rel/zariz]
+// (--warm: each page's context runs the demo once before it is measured)
 // (after ./web.sh --test has set up playwright-core in build-web/npm)
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -59,10 +60,20 @@ function browserTicks() {
 
 // From the navigation to the hash line, in the page's own clock, and the CPU
 // the browser used meanwhile (a fresh context each time, the browser kept).
-async function inPage(browser, url, frames) {
+// With `warm`, the context has run the demo once before (a returning
+// visitor's: the browser then has the module's optimised code from its first
+// visit, and runs it from the first frame on).
+async function inPage(browser, url, frames, warm = false) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
   const page = await context.newPage();
-  const line = page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 300000 });
+  const printed = () => page.waitForEvent('console', { predicate: (m) => m.text().startsWith('hash '), timeout: 300000 });
+  if (warm) {
+    const first = printed();
+    await page.goto(`${url}?headless&demo&seed=3&frames=${LONG}&hash`);
+    await first;
+    await page.waitForTimeout(1000);   // the browser keeps the code meanwhile
+  }
+  const line = printed();
   const before = browserTicks();
   await page.goto(`${url}?headless&demo&seed=3&frames=${frames}&hash`);
   const hash = (await line).text();
@@ -75,11 +86,11 @@ async function inPage(browser, url, frames) {
 
 // The runs, interleaved: { page, native }, each { [SHORT]: [...], [LONG]: [...] }
 // of { ms, cpu, renderer, main, hash }. Both sides must print the same hash.
-export async function demoRuns(browser, url, desktop) {
+export async function demoRuns(browser, url, desktop, warm = false) {
   const runs = { page: { [SHORT]: [], [LONG]: [] }, native: { [SHORT]: [], [LONG]: [] } };
   for (let run = 0; run < RUNS; run++) {
     for (const frames of [SHORT, LONG]) {
-      const p = await inPage(browser, url, frames), n = native(desktop, frames);
+      const p = await inPage(browser, url, frames, warm), n = native(desktop, frames);
       if (p.hash !== n.hash) throw new Error(`${frames} frames: the page says "${p.hash}", the desktop "${n.hash}"`);
       runs.page[frames].push(p);
       runs.native[frames].push(n);
@@ -99,13 +110,13 @@ export function perFrame(runs, side, what, by) {
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const dir = process.argv[2] || 'build-web/page';
-  const desktop = process.argv[3] || 'build-rel/zariz';
+  const warm = process.argv.includes('--warm');
+  const [dir = 'build-web/page', desktop = 'build-rel/zariz'] = process.argv.slice(2).filter((a) => a !== '--warm');
   const require = createRequire(process.env.ZARIZ_NODE_MODULES || `${process.cwd()}/build-web/npm/node_modules/`);
   const { chromium } = require('playwright-core');
   const { server, url } = await serve(dir);
   const browser = await chromium.launch(CHROMIUM);
-  const runs = await demoRuns(browser, url, desktop);
+  const runs = await demoRuns(browser, url, desktop, warm);
   await browser.close();
   server.close();
   for (const what of ['cpu', 'renderer', 'main', 'ms']) {
