@@ -4,7 +4,8 @@
 // script, V8 itself, the garbage collector, idle), and the calls from the wasm
 // code into the page's script, each import counted, per frame. Build the page
 // with --profiling-funcs for the wasm functions' names (else they show as
-// $func123 and the imports by their minified names).
+// $func123): the link command of build-web/cmake/CMakeFiles/zariz.dir/link.txt
+// with it added and `-o` pointed at a copy of build-web/page.
 //   node bench/web_profile.mjs [page dir] [frames, over 1000] [top]
 // (after ./web.sh --test has set up playwright-core in build-web/npm)
 import { readFileSync, readdirSync } from 'node:fs';
@@ -97,7 +98,7 @@ function kind(frame) {
 
 // Self time (µs) by kind and by function of a profile, from the samples
 // taken from `skip` ms after the first frame on (the frame loop's first
-// sample), when the module has been compiled and its hot code optimised.
+// sample), past the loading.
 function selfTimes(profile, skip) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
   const kinds = new Map(), fns = new Map();
