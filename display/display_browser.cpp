@@ -57,12 +57,19 @@ EM_JS(void, page_audio, (const int16_t* stereo, int frames), {
 });
 EM_JS(double, page_audio_underruns, (), { return Module.zp.underruns(); });
 
-// Gamepad `n` into out[0..6] (buttons, then the six axes); 0 when there is none.
-EM_JS(int, page_gamepad, (int n, int* out), {
-    const p = Module.zp.gamepad(n);
-    if (!p) return 0;
-    HEAP32.set(p, out >> 2);
-    return 1;
+// The gamepads of slots 0..count-1, slot n's into out[7n..7n+6] (buttons,
+// then the six axes); bit n of the result is set when slot n has one. One
+// call a pump for all of them.
+EM_JS(int, page_gamepads, (int count, int* out), {
+    let found = 0;
+    const pads = Module.zp.gamepads();
+    for (let n = 0; n < count && n < pads.length; n++) {
+        const p = Module.zp.gamepad(pads, n);
+        if (!p) continue;
+        HEAP32.set(p, (out >> 2) + 7 * n);
+        found |= 1 << n;
+    }
+    return found;
 });
 
 // A game's saved values in the page's local storage: a UTF-8 copy (to be
@@ -115,15 +122,17 @@ public:
                 raw_pointer(0, 0, false);
             if (e[0] >= StylusDown && e[0] <= Close) deliver(target, ticks(), kinds[e[0] - StylusDown], e[1], e[2]);
         }
+        static_assert(1 + KZ_TAP_AXES == 7, "page_gamepads writes seven numbers a pad");
+        int pads[KZ_TAP_PADS][1 + KZ_TAP_AXES];
+        const int found = page_gamepads(KZ_TAP_PADS, pads[0]);
         for (int n = 0; n < KZ_TAP_PADS; n++) {
-            int pad[1 + KZ_TAP_AXES];
-            if (!page_gamepad(n, pad)) {
+            if (!(found & (1 << n))) {
                 raw_gamepad(n, false, 0, nullptr);
                 continue;
             }
             int16_t axes[KZ_TAP_AXES];
-            for (int a = 0; a < KZ_TAP_AXES; a++) axes[a] = int16_t(pad[1 + a]);
-            raw_gamepad(n, true, uint16_t(pad[0]), axes);
+            for (int a = 0; a < KZ_TAP_AXES; a++) axes[a] = int16_t(pads[n][1 + a]);
+            raw_gamepad(n, true, uint16_t(pads[n][0]), axes);
         }
         deliver_end(target);
     }

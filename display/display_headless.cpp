@@ -15,9 +15,13 @@ void (*g_yield)() = nullptr;
 uint32_t g_yield_every_ms = 0;
 std::chrono::steady_clock::time_point g_yielded;
 
-// Gives the host its turn when it asked for one and its time has come.
+// Gives the host its turn when it asked for one and its time has come. The
+// clock is read at every eighth pump only (a frame pumps about three times):
+// in a page each reading is a call into its script, and they were 3 % of a
+// frame there.
 void maybe_yield() {
-    if (!g_yield) return;
+    static unsigned pumps = 0;
+    if (!g_yield || ++pumps % 8 != 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - g_yielded < std::chrono::milliseconds(g_yield_every_ms)) return;
     g_yield();

@@ -196,11 +196,29 @@
     if (wake) wake();
   }
   // Sleeps `ms` milliseconds, or until input when `ms` is negative; input
-  // ends the sleep early either way.
+  // ends the sleep early either way. A sleep of 0 (a headless run's turn for
+  // the browser, every 40 ms of work) ends at a message posted to itself:
+  // a timer's callback that sets a timer again waits at least 4 ms from the
+  // fifth on, and the run's turns then stood idle a tenth of its time.
+  const zeroSleep = new MessageChannel();
+  let zeroWake = null;
+  zeroSleep.port1.onmessage = () => { if (zeroWake) zeroWake(); };
   function sleep(ms) {
     return new Promise((resolve) => {
-      const timer = ms >= 0 ? setTimeout(() => { wake = null; resolve(); }, ms) : null;
-      wake = () => { clearTimeout(timer); wake = null; resolve(); };
+      const timer = ms > 0 ? setTimeout(() => done(), ms) : null;
+      // Once only: a message or timer that comes after input ended the sleep
+      // belongs to no sleep.
+      const done = () => {
+        if (wake !== done) return;
+        clearTimeout(timer);
+        wake = zeroWake = null;
+        resolve();
+      };
+      wake = done;
+      if (ms === 0) {
+        zeroWake = done;
+        zeroSleep.port2.postMessage(null);
+      }
       if (input.length) wake();
     });
   }
@@ -352,10 +370,16 @@
     queue(event.type === 'keydown' ? KEY_DOWN : KEY_UP, vk, event.type === 'keydown' && event.repeat ? 1 : 0);
   }
   // Gamepads in the standard layout, for slot `n` (the browser's own
-  // numbering): [buttons, six axes] as the game numbers them, or null.
+  // numbering) of `pads` (gamepads()): [buttons, six axes] as the game
+  // numbers them, or null. The browser shows a pad to a page only from its
+  // first press on, and says so by gamepadconnected: until then the pads are
+  // not asked for (getGamepads() at every pump cost a list each time).
   const padButtons = [0, 1, 2, 3, 8, 16, 9, 10, 11, 4, 5, 12, 13, 14, 15];
-  function gamepad(n) {
-    const pad = navigator.getGamepads ? navigator.getGamepads()[n] : null;
+  let padSeen = false;
+  window.addEventListener('gamepadconnected', () => { padSeen = true; });
+  const gamepads = () => (padSeen && navigator.getGamepads ? navigator.getGamepads() : []);
+  function gamepad(pads, n) {
+    const pad = pads[n];
     if (!pad || !pad.connected) return null;
     let buttons = 0;
     padButtons.forEach((b, i) => { if (pad.buttons[b] && pad.buttons[b].pressed) buttons |= 1 << i; });
@@ -711,6 +735,7 @@
       },
       audio: play,
       underruns: () => sound.underruns,
+      gamepads,
       gamepad,
       // A game's saved values (kz_game.h), one local-storage item each game;
       // null when there are none or the page may not keep any.
