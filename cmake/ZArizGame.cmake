@@ -27,7 +27,9 @@
 #                  [PAGE_DIR <folder>]      where the page is put together (default: <build>/<NAME>-page)
 #                  [PAGE_WAITS <function>...]  the game's functions that reach KZ_Refresh only through
 #                                           a pointer, as the page's link names them (e.g.
-#                                           "play_level(int)"); those that call it are found
+#                                           "play_level(int)"), and those that reach it only
+#                                           through a function listed (callers of a listed
+#                                           function are not found from it)
 
 #                  [NO_PACKAGE]             no .deb or zip (the project packages itself)
 #                  [NO_INSTALL])            no install rules (nor packages)
@@ -216,14 +218,6 @@ endfunction()
 
 # ---- the web page: the program with the engine's page around it ----
 macro(_zariz_page target)
-  # An unoptimised page (no build type, Debug) drew another picture than the
-  # desktop's once Asyncify was limited to the functions it finds and those
-  # listed (not yet explained; without inlining more functions stand between
-  # the frame loop and its waits): a page is built optimised.
-  if(NOT CMAKE_CONFIGURATION_TYPES AND NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-    message(FATAL_ERROR "zariz_add_game(${target}): a page is built optimised: configure with "
-                        "-DCMAKE_BUILD_TYPE=Release (or RelWithDebInfo, MinSizeRel), not '${CMAKE_BUILD_TYPE}'")
-  endif()
   # The page's link options; the functions Asyncify is told of beside those it
   # finds (the engine's list, deps.cmake) take the game's own PAGE_WAITS, and
   # a change of either links again.

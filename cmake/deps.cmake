@@ -39,9 +39,12 @@ if(EMSCRIPTEN)
   # window's and the headless display's calls of the display under them) are
   # listed in page-asyncify.txt; the calls a jump may cut short go through
   # the page's script (invoke_*, kz_run's run of the game among them) and
-  # count as waits. A function missing from the list breaks the waits that
-  # pass through it: the page's tests pause, seek and play replays, run
-  # headless and end the game. A game adds its own (zariz_add_game's
+  # count as waits. The pass does not follow a listed function back to its
+  # callers: one that reaches a wait only through a listed function is listed
+  # too (or inlined), at every optimisation level (a Debug page has more of
+  # them). A function missing from the list breaks the waits that pass
+  # through it: the page's tests pause, seek and play replays, run headless
+  # and end the game. A game adds its own (zariz_add_game's
   # PAGE_WAITS); a change of the list links again. The link's own
   # optimisation is for size, and the allocator the small one: neither made
   # the frame slower. The page reaches the files and the environment (the

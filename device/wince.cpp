@@ -230,8 +230,12 @@ static bool message_pending() {
     return false;
 }
 
-// The display's pump and paused wait (see page_pump in device/backend.h).
-static void pump() {
+// The display's pump and paused wait (see page_pump in device/backend.h). In
+// a page these stand in PeekMessageW itself at every optimisation level: a
+// function of their own would stand between PeekMessageW and the page's
+// display, reaching a wait only through a listed function, which the page's
+// Asyncify pass does not follow back to its callers (cmake/deps.cmake).
+[[gnu::always_inline]] static inline void pump() {
 #ifdef __EMSCRIPTEN__
     zp::page_pump(program_window());
 #else
@@ -239,7 +243,7 @@ static void pump() {
 #endif
 }
 
-static void wait_paused() {
+[[gnu::always_inline]] static inline void wait_paused() {
 #ifdef __EMSCRIPTEN__
     zp::page_wait_paused();
 #else

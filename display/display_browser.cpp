@@ -183,12 +183,13 @@ private:
 
 void browser_yield() { page_sleep(0); }
 
-// The page's own display is called directly (it is final), any other (the
-// replay window's, a headless run's) through its table.
+// The page's own display is called directly (by its qualified name, a direct
+// call at every optimisation level), any other (the replay window's, a
+// headless run's) through its table.
 void page_pump(HWND window) {
     Backend* b = backend();
     if (auto* page = dynamic_cast<BrowserBackend*>(b))
-        page->pump(window);
+        page->BrowserBackend::pump(window);
     else
         b->pump(window);
 }
@@ -196,7 +197,7 @@ void page_pump(HWND window) {
 void page_wait(uint32_t ms) {
     Backend* b = backend();
     if (auto* page = dynamic_cast<BrowserBackend*>(b))
-        page->wait(ms);
+        page->BrowserBackend::wait(ms);
     else
         b->wait(ms);
 }
@@ -204,7 +205,7 @@ void page_wait(uint32_t ms) {
 void page_wait_paused() {
     Backend* b = backend();
     if (auto* page = dynamic_cast<BrowserBackend*>(b))
-        page->wait_paused();
+        page->BrowserBackend::wait_paused();
     else
         b->wait_paused();
 }

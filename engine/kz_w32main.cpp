@@ -69,8 +69,12 @@ uint32_t kz_framecount() { return frames; }
 
 #ifndef __cpp_exceptions
 // The game's run and its sound's tail, apart from kz_run's jump target: no
-// value of this frame is read after a jump.
-static int run_game(int (*gamemain)()) {
+// value of this frame is read after a jump. In a page it is the one function
+// between the page's script (the jump's call) and the game, which it calls
+// through a pointer: the page's waits pass through it, so it is named to
+// Asyncify (cmake/page-asyncify.txt) and stays a function of its own at every
+// optimisation level.
+[[gnu::noinline]] static int run_game(int (*gamemain)()) {
     const int result = gamemain();
     kz_soundtail();
     return result;

@@ -62,6 +62,16 @@ page=$(ZARIZ_NODE_MODULES="$root/build-web/npm/node_modules/" node "$root/web/pa
 [ "$(echo "$page" | lines)" = "$native" ] || fail "the page printed '$page', the desktop '$native'"
 echo "$page" | grep -qx "title My game" || fail "the page's title: $page"
 say "page: the same lines, title 'My game' ($(( $(date +%s) - t )) s)"
+# Unoptimised too, as an author debugging it builds it (the sources the first
+# build fetched are given, not fetched again).
+t=$(date +%s)
+sources=$(grep -E '^ZARIZ_(GIFLIB|ZLIB|PNG)_SOURCE:' build-web/CMakeCache.txt | sed 's/^\([A-Z_]*\):[A-Z]*=/-D\1=/')
+emcmake cmake -S . -B build-web-debug -DZARIZ_SOURCE="$root" -DCMAKE_BUILD_TYPE=Debug $sources >/dev/null
+cmake --build build-web-debug -j2 >/dev/null
+page=$(ZARIZ_NODE_MODULES="$root/build-web/npm/node_modules/" node "$root/web/page-hash.mjs" build-web-debug/mygame-page \
+  "${run[@]}")
+[ "$(echo "$page" | lines)" = "$native" ] || fail "the unoptimised page printed '$page', the desktop '$native'"
+say "unoptimised page: the same lines ($(( $(date +%s) - t )) s)"
 
 # ---- Windows, under wine ------------------------------------------------------------
 t=$(date +%s)
