@@ -113,13 +113,7 @@ if(ZARIZ_TESTS)
     if(name IN_LIST ZARIZ_LONG_TESTS)
       math(EXPR timeout "2 * ${ZARIZ_TEST_TIMEOUT}")
     endif()
-    if(WIN32 AND CMAKE_CROSSCOMPILING)
-      # wine now and then hangs as a program exits: a listing of the tests
-      # that hangs is run once more (the script says how).
-      set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
-                   ${ZARIZ_DIR}/scripts/wine-list-retry.sh ${CMAKE_CROSSCOMPILING_EMULATOR})
-    endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 90 PROPERTIES TIMEOUT ${timeout} ${lock})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} ${lock})
     # Labels and environment are set on the discovered tests by the file
     # below, once ctest has read their list: given to gtest_discover_tests, a
     # list of two labels or more is split, and its second label taken for the
