@@ -46,6 +46,11 @@ case $target in
       wineserver -k 2>/dev/null || true
       wineserver -p
       trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+      # The server's first program starts wine's services, which stay as long
+      # as it does and keep that program's output open: started by a test
+      # discovery, they held its pipe, and the build waited out the
+      # discovery's time and stopped. They are started here, on no pipe.
+      WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1 || true
     fi
     cmake --build --preset "$target"
     repeat=()
