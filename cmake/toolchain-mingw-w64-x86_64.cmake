@@ -19,7 +19,7 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 # (once; later runs print its folder at once): an author's build needs no more
 # than this file.
 if(NOT ZARIZ_CROSS_DEPS AND NOT DEFINED ENV{ZARIZ_CROSS_DEPS})
-  message(STATUS "SDL2, giflib, zlib and libpng for Windows: built once, the first time for about ten minutes, "
+  message(STATUS "SDL2, giflib, zlib and libpng for Windows: built once, the first time for a minute or a few, "
                  "into ~/.cache/zariz-cross (ZARIZ_CROSS_CACHE moves it)")
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/cross-deps.sh windows
                   OUTPUT_VARIABLE ZARIZ_CROSS_DEPS OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
